@@ -3,7 +3,7 @@
 // optimised, as the scan tool asks them).
 #include <benchmark/benchmark.h>
 
-#include "cc1000_calc.h"
+#include "freq/cc1000_calc.h"
 
 namespace {
 

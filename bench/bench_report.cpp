@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "eval_application.h"
+#include "app/eval_application.h"
 #include "measures.h"
 #include "stored_port.h"
 #include "virtual_module.h"

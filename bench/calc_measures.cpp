@@ -2,7 +2,7 @@
 // scan's workload of 500 requests.
 #include <chrono>
 
-#include "cc1000_calc.h"
+#include "freq/cc1000_calc.h"
 #include "measures.h"
 
 namespace {

@@ -22,9 +22,9 @@
 
 #include "measures.h"
 #include "pty.h"
-#include "serial_comms.h"
+#include "serial/serial_comms.h"
 #include "stored_port.h"
-#include "tform1.h"
+#include "main/tform1.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "eval_application.h"
+#include "app/eval_application.h"
 #include "measures.h"
-#include "tform1.h"
+#include "main/tform1.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "measures.h"
-#include "serial_comms.h"
+#include "serial/serial_comms.h"
 #include "stored_port.h"
-#include "text_memo.h"
-#include "tform1.h"
+#include "main/text_memo.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
 #include "virtual_module.h"
 

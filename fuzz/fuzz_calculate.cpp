@@ -3,7 +3,7 @@
 // frequency texts stay decimal or "NAN"/"INF".
 #include <cstdlib>
 
-#include "cc1000_calc.h"
+#include "freq/cc1000_calc.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

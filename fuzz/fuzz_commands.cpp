@@ -3,12 +3,12 @@
 // carries the typed text byte for byte; a table always has its size.
 #include <cstdlib>
 
-#include "cc1000_calc.h"
-#include "channel_table.h"
-#include "command_texts.h"
-#include "convert.h"
+#include "freq/cc1000_calc.h"
+#include "memory/channel_table.h"
+#include "protocol/command_texts.h"
+#include "common/convert.h"
 #include "fuzz_input.h"
-#include "register_listing.h"
+#include "memory/register_listing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);

@@ -6,8 +6,8 @@
 
 #include "fuzz_input.h"
 #include "pty.h"
-#include "qx_cmd.h"
-#include "serial_comms.h"
+#include "protocol/qx_cmd.h"
+#include "serial/serial_comms.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "port_names.h"
+#include "serial/port_names.h"
 #include "virtual_module.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "serial_comms.h"
-#include "text_memo.h"
-#include "tform1.h"
+#include "serial/serial_comms.h"
+#include "main/text_memo.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
 #include "virtual_module.h"
 #include "wait.h"

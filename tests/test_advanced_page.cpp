@@ -16,11 +16,11 @@
 #include <cstdio>
 #include <mutex>
 
-#include "command_texts.h"
-#include "radio_group.h"
+#include "protocol/command_texts.h"
+#include "main/radio_group.h"
 #include "page_test.h"
-#include "text_memo.h"
-#include "tform1.h"
+#include "main/text_memo.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
 #include "wait.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "cc1000_calc.h"
-#include "convert.h"
+#include "freq/cc1000_calc.h"
+#include "common/convert.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Every command the lists of the Simple Settings page and the memory jobs send.
 #include <gtest/gtest.h>
 
-#include "command_texts.h"
+#include "protocol/command_texts.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "radio_group.h"
-#include "serial_comms.h"
+#include "main/radio_group.h"
+#include "serial/serial_comms.h"
 #include "stored_module.h"
-#include "text_memo.h"
-#include "tform1.h"
+#include "main/text_memo.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
 #include "wait.h"
 

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <random>
 
-#include "serial_comms.h"
-#include "settings_store.h"
-#include "tform1.h"
+#include "serial/serial_comms.h"
+#include "serial/settings_store.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
 #include "window_environment.h"
 

@@ -6,10 +6,10 @@
 #include <QProgressBar>
 #include <QShowEvent>
 
-#include "gauge.h"
+#include "main/gauge.h"
 #include "page_test.h"
-#include "radio_group.h"
-#include "tform1.h"
+#include "main/radio_group.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <QPushButton>
 
 #include "page_test.h"
-#include "qx_tasklist.h"
-#include "radio_group.h"
-#include "text_memo.h"
-#include "tform1.h"
+#include "protocol/qx_tasklist.h"
+#include "main/radio_group.h"
+#include "main/text_memo.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
-#include "up_down.h"
+#include "main/up_down.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "page_test.h"
-#include "radio_group.h"
-#include "serial_comms.h"
-#include "text_memo.h"
-#include "tform1.h"
+#include "main/radio_group.h"
+#include "serial/serial_comms.h"
+#include "main/text_memo.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
 
 namespace {

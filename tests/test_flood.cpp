@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "page_test.h"
-#include "text_memo.h"
-#include "tform1.h"
+#include "main/text_memo.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
 
 namespace {

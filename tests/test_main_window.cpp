@@ -12,13 +12,13 @@
 #include <atomic>
 #include <thread>
 
-#include "cc1000_calc.h"
-#include "convert.h"
-#include "eval_application.h"
+#include "freq/cc1000_calc.h"
+#include "common/convert.h"
+#include "app/eval_application.h"
 #include "pty.h"
 #include "scripted_boxes.h"
-#include "serial_comms.h"
-#include "tform1.h"
+#include "serial/serial_comms.h"
+#include "main/tform1.h"
 #include "virtual_module.h"
 #include "wait.h"
 #include "stored_module.h"

@@ -7,13 +7,13 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "command_texts.h"
-#include "gauge.h"
-#include "radio_group.h"
-#include "serial_comms.h"
+#include "protocol/command_texts.h"
+#include "main/gauge.h"
+#include "main/radio_group.h"
+#include "serial/serial_comms.h"
 #include "page_test.h"
-#include "text_memo.h"
-#include "tform1.h"
+#include "main/text_memo.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
 #include "wait.h"
 

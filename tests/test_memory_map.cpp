@@ -5,12 +5,12 @@
 #include <set>
 #include <stdexcept>
 
-#include "cc1000_calc.h"
-#include "channel_table.h"
-#include "convert.h"
-#include "custom_baud.h"
-#include "frequency_sets.h"
-#include "memory_map.h"
+#include "freq/cc1000_calc.h"
+#include "memory/channel_table.h"
+#include "common/convert.h"
+#include "memory/custom_baud.h"
+#include "freq/frequency_sets.h"
+#include "memory/memory_map.h"
 
 namespace {
 

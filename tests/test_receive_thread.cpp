@@ -6,10 +6,10 @@
 
 #include "hook_recorder.h"
 #include "pty.h"
-#include "rs232_thread.h"
+#include "serial/rs232_thread.h"
 #include "scripted_boxes.h"
-#include "serial_comms.h"
-#include "serial_device.h"
+#include "serial/serial_comms.h"
+#include "serial/serial_device.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "pty.h"
-#include "received_text.h"
-#include "serial_comms.h"
+#include "main/received_text.h"
+#include "serial/serial_comms.h"
 
 namespace {
 

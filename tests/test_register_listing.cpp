@@ -1,11 +1,11 @@
 // Register listings and fixed channel tables against their worked examples.
 #include <gtest/gtest.h>
 
-#include "cc1000_calc.h"
-#include "channel_table.h"
-#include "fixed_tables.h"
-#include "memory_map.h"
-#include "register_listing.h"
+#include "freq/cc1000_calc.h"
+#include "memory/channel_table.h"
+#include "memory/fixed_tables.h"
+#include "memory/memory_map.h"
+#include "memory/register_listing.h"
 #include "text_lines.h"
 
 namespace {

@@ -7,15 +7,15 @@
 #include <QLineEdit>
 #include <QProgressBar>
 
-#include "cc1000_calc.h"
-#include "gauge.h"
+#include "freq/cc1000_calc.h"
+#include "main/gauge.h"
 #include "page_test.h"
-#include "register_listing.h"
-#include "text_memo.h"
+#include "memory/register_listing.h"
+#include "main/text_memo.h"
 #include "text_lines.h"
-#include "tform1.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
-#include "up_down.h"
+#include "main/up_down.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <thread>
 
-#include "convert.h"
+#include "common/convert.h"
 #include "hook_recorder.h"
 #include "pty.h"
 #include "scripted_boxes.h"
-#include "serial_comms.h"
+#include "serial/serial_comms.h"
 #include "temp_dir.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "serial_comms.h"
-#include "tform1.h"
-#include "trs232_form.h"
+#include "serial/serial_comms.h"
+#include "main/tform1.h"
+#include "serial/trs232_form.h"
 #include "virtual_module.h"
 #include "window_environment.h"
 

@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "command_texts.h"
-#include "radio_group.h"
-#include "serial_comms.h"
+#include "protocol/command_texts.h"
+#include "main/radio_group.h"
+#include "serial/serial_comms.h"
 #include "stored_module.h"
-#include "text_memo.h"
-#include "tform1.h"
+#include "main/text_memo.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
 #include "wait.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "qx_tasklist.h"
+#include "protocol/qx_tasklist.h"
 
 namespace {
 

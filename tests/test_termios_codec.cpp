@@ -3,7 +3,7 @@
 #include <asm/termbits.h>
 #include <gtest/gtest.h>
 
-#include "termios_codec.h"
+#include "serial/termios_codec.h"
 
 namespace {
 

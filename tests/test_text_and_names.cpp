@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "convert.h"
-#include "port_names.h"
+#include "common/convert.h"
+#include "serial/port_names.h"
 #include "temp_dir.h"
 
 namespace {

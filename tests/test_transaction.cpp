@@ -10,8 +10,8 @@
 
 #include "pty.h"
 #include "scripted_boxes.h"
-#include "qx_cmd.h"
-#include "serial_comms.h"
+#include "protocol/qx_cmd.h"
+#include "serial/serial_comms.h"
 #include "virtual_module.h"
 
 namespace {

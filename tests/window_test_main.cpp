@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "eval_application.h"
+#include "app/eval_application.h"
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);

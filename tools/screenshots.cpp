@@ -12,11 +12,11 @@
 #include <functional>
 #include <string>
 
-#include "eval_application.h"
-#include "message_boxes.h"
+#include "app/eval_application.h"
+#include "common/message_boxes.h"
 #include "stored_port.h"
-#include "text_memo.h"
-#include "tform1.h"
+#include "main/text_memo.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
 #include "virtual_module.h"
 

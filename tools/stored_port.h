@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "settings_store.h"
+#include "serial/settings_store.h"
 
 class StoredPort {
  public:

@@ -1,8 +1,8 @@
-#include "eval_application.h"
+#include "app/eval_application.h"
 
 #include <exception>
 
-#include "message_boxes.h"
+#include "common/message_boxes.h"
 
 EvalApplication::EvalApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));

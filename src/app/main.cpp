@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <exception>
 
-#include "eval_application.h"
-#include "message_boxes.h"
-#include "qt_message_boxes.h"
-#include "tform1.h"
-#include "trs232_form.h"
+#include "app/eval_application.h"
+#include "common/message_boxes.h"
+#include "main/qt_message_boxes.h"
+#include "main/tform1.h"
+#include "serial/trs232_form.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "convert.h"
+#include "common/convert.h"
 
 #include <cctype>
 #include <charconv>

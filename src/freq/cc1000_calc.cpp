@@ -1,9 +1,9 @@
-#include "cc1000_calc.h"
+#include "freq/cc1000_calc.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "convert.h"
+#include "common/convert.h"
 
 namespace {
 

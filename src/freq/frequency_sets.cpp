@@ -1,4 +1,4 @@
-#include "frequency_sets.h"
+#include "freq/frequency_sets.h"
 
 FrequencySet FillHigherSet() {
   return {

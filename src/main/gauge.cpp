@@ -1,4 +1,4 @@
-#include "gauge.h"
+#include "main/gauge.h"
 
 #include <QPainter>
 #include <QProgressBar>

@@ -3,7 +3,7 @@
 // main thread; the caller does not wait for it.
 #pragma once
 
-#include "message_boxes.h"
+#include "common/message_boxes.h"
 
 class QtMessageBoxes final : public MessageBoxes {
  public:

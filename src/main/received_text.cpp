@@ -1,4 +1,4 @@
-#include "received_text.h"
+#include "main/received_text.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "text_memo.h"
+#include "main/text_memo.h"
 
 #include <QScrollBar>
 #include <QTextCursor>

@@ -1,4 +1,4 @@
-#include "tform1.h"
+#include "main/tform1.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,13 +13,13 @@
 
 #include <functional>
 
-#include "cc1000_calc.h"
-#include "qx_tasklist.h"
-#include "message_boxes.h"
-#include "radio_group.h"
-#include "text_memo.h"
-#include "serial_comms.h"
-#include "trs232_form.h"
+#include "freq/cc1000_calc.h"
+#include "protocol/qx_tasklist.h"
+#include "common/message_boxes.h"
+#include "main/radio_group.h"
+#include "main/text_memo.h"
+#include "serial/serial_comms.h"
+#include "serial/trs232_form.h"
 #include "ui_tform1.h"
 
 TForm1* Form1 = nullptr;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "frequency_sets.h"
-#include "qx_cmd.h"
-#include "received_text.h"
+#include "freq/frequency_sets.h"
+#include "protocol/qx_cmd.h"
+#include "main/received_text.h"
 
 class CC1000_Calc;
 class QComboBox;

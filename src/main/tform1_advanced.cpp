@@ -8,17 +8,17 @@
 #include <QPalette>
 #include <QProgressBar>
 
-#include "cc1000_calc.h"
-#include "channel_table.h"
-#include "command_texts.h"
-#include "convert.h"
-#include "custom_baud.h"
-#include "frequency_sets.h"
-#include "memory_map.h"
-#include "palette_colors.h"
-#include "radio_group.h"
-#include "text_memo.h"
-#include "tform1.h"
+#include "freq/cc1000_calc.h"
+#include "memory/channel_table.h"
+#include "protocol/command_texts.h"
+#include "common/convert.h"
+#include "memory/custom_baud.h"
+#include "freq/frequency_sets.h"
+#include "memory/memory_map.h"
+#include "main/palette_colors.h"
+#include "main/radio_group.h"
+#include "main/text_memo.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
 
 void TForm1::SetUpAdvancedPage() {

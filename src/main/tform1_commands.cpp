@@ -3,9 +3,9 @@
 #include <QCheckBox>
 #include <QTimer>
 
-#include "radio_group.h"
-#include "serial_comms.h"
-#include "tform1.h"
+#include "main/radio_group.h"
+#include "serial/serial_comms.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
 
 void TForm1::Log(const std::string& line) { RxHook(line.data(), static_cast<int>(line.size())); }

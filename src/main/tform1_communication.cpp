@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "convert.h"
-#include "radio_group.h"
-#include "serial_comms.h"
-#include "tform1.h"
+#include "common/convert.h"
+#include "main/radio_group.h"
+#include "serial/serial_comms.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <QComboBox>
 #include <QProgressBar>
 
-#include "channel_table.h"
-#include "fixed_tables.h"
-#include "gauge.h"
-#include "memory_map.h"
-#include "message_boxes.h"
-#include "radio_group.h"
-#include "tform1.h"
+#include "memory/channel_table.h"
+#include "memory/fixed_tables.h"
+#include "main/gauge.h"
+#include "memory/memory_map.h"
+#include "common/message_boxes.h"
+#include "main/radio_group.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
 
 namespace {

@@ -4,15 +4,15 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "channel_table.h"
-#include "command_texts.h"
-#include "fixed_tables.h"
-#include "memory_map.h"
-#include "qx_tasklist.h"
-#include "radio_group.h"
-#include "serial_comms.h"
-#include "tform1.h"
-#include "trs232_form.h"
+#include "memory/channel_table.h"
+#include "protocol/command_texts.h"
+#include "memory/fixed_tables.h"
+#include "memory/memory_map.h"
+#include "protocol/qx_tasklist.h"
+#include "main/radio_group.h"
+#include "serial/serial_comms.h"
+#include "main/tform1.h"
+#include "serial/trs232_form.h"
 #include "ui_tform1.h"
 
 void TForm1::SetUpEngineeringPage() {

@@ -4,11 +4,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 
-#include "channel_table.h"
-#include "command_texts.h"
-#include "convert.h"
-#include "memory_map.h"
-#include "tform1.h"
+#include "memory/channel_table.h"
+#include "protocol/command_texts.h"
+#include "common/convert.h"
+#include "memory/memory_map.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
 
 // Every box is converted before anything is computed or changed: a box

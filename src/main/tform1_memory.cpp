@@ -6,11 +6,11 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "command_texts.h"
-#include "gauge.h"
-#include "serial_comms.h"
-#include "text_memo.h"
-#include "tform1.h"
+#include "protocol/command_texts.h"
+#include "main/gauge.h"
+#include "serial/serial_comms.h"
+#include "main/text_memo.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
 
 namespace {

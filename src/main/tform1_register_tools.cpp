@@ -5,14 +5,14 @@
 #include <QLineEdit>
 #include <QCheckBox>
 
-#include "cc1000_calc.h"
-#include "convert.h"
-#include "memory_map.h"
-#include "register_listing.h"
-#include "text_memo.h"
-#include "tform1.h"
+#include "freq/cc1000_calc.h"
+#include "common/convert.h"
+#include "memory/memory_map.h"
+#include "memory/register_listing.h"
+#include "main/text_memo.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
-#include "up_down.h"
+#include "main/up_down.h"
 
 void TForm1::SetUpRegisterTools() { ui->UpDown1->Associate(ui->Edit1); }
 

@@ -4,10 +4,10 @@
 #include <QThread>
 #include <QTimer>
 
-#include "convert.h"
-#include "serial_comms.h"
-#include "text_memo.h"
-#include "tform1.h"
+#include "common/convert.h"
+#include "serial/serial_comms.h"
+#include "main/text_memo.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
 
 namespace {

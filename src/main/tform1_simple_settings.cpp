@@ -5,13 +5,13 @@
 #include <QLineEdit>
 #include <QPalette>
 
-#include "command_texts.h"
-#include "message_boxes.h"
-#include "palette_colors.h"
-#include "radio_group.h"
-#include "serial_comms.h"
-#include "tform1.h"
-#include "trs232_form.h"
+#include "protocol/command_texts.h"
+#include "common/message_boxes.h"
+#include "main/palette_colors.h"
+#include "main/radio_group.h"
+#include "serial/serial_comms.h"
+#include "main/tform1.h"
+#include "serial/trs232_form.h"
 #include "ui_tform1.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "up_down.h"
+#include "main/up_down.h"
 
 #include <QLineEdit>
 #include <QToolButton>

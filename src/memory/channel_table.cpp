@@ -1,8 +1,8 @@
-#include "channel_table.h"
+#include "memory/channel_table.h"
 
-#include "cc1000_calc.h"
-#include "convert.h"
-#include "memory_map.h"
+#include "freq/cc1000_calc.h"
+#include "common/convert.h"
+#include "memory/memory_map.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "custom_baud.h"
+#include "memory/custom_baud.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "register_listing.h"
+#include "memory/register_listing.h"
 
-#include "cc1000_calc.h"
-#include "convert.h"
-#include "frequency_sets.h"
-#include "memory_map.h"
+#include "freq/cc1000_calc.h"
+#include "common/convert.h"
+#include "freq/frequency_sets.h"
+#include "memory/memory_map.h"
 
 namespace {
 

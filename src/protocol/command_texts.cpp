@@ -1,4 +1,4 @@
-#include "command_texts.h"
+#include "protocol/command_texts.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
-#include "qx_cmd.h"
+#include "protocol/qx_cmd.h"
 
 #include <cstring>
 
-#include "serial_comms.h"
+#include "serial/serial_comms.h"
 
 TransactionState* Transactions = nullptr;
 

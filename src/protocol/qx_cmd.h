@@ -19,7 +19,7 @@
 #include <mutex>
 #include <string>
 
-#include "receive_hook.h"
+#include "serial/receive_hook.h"
 
 class QX_CMD;
 class SerialComms;

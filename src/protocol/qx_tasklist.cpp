@@ -1,4 +1,4 @@
-#include "qx_tasklist.h"
+#include "protocol/qx_tasklist.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "modal_dialogs.h"
+#include "serial/modal_dialogs.h"
 
 #include <QDialog>
 

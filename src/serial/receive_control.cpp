@@ -1,4 +1,4 @@
-#include "receive_control.h"
+#include "serial/receive_control.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>

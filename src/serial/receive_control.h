@@ -10,7 +10,7 @@
 
 #include <atomic>
 
-#include "receive_hook.h"
+#include "serial/receive_hook.h"
 
 class ReceiveControl {
  public:

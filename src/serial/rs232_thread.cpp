@@ -1,4 +1,4 @@
-#include "rs232_thread.h"
+#include "serial/rs232_thread.h"
 
 #include <poll.h>
 
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "message_boxes.h"
-#include "serial_device.h"
-#include "serial_trace.h"
+#include "common/message_boxes.h"
+#include "serial/serial_device.h"
+#include "serial/serial_trace.h"
 
 RS232RXThread::RS232RXThread(const SerialDevice& device, ReceiveControl& control)
     : device_(device), control_(control), thread_([this] { Execute(); }) {}

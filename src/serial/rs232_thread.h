@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-#include "receive_control.h"
+#include "serial/receive_control.h"
 
 class SerialDevice;
 

@@ -1,14 +1,14 @@
-#include "serial_comms.h"
+#include "serial/serial_comms.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
-#include "convert.h"
-#include "message_boxes.h"
-#include "port_names.h"
-#include "rs232_thread.h"
-#include "serial_device.h"
+#include "common/convert.h"
+#include "common/message_boxes.h"
+#include "serial/port_names.h"
+#include "serial/rs232_thread.h"
+#include "serial/serial_device.h"
 
 namespace {
 

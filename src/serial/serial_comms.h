@@ -22,8 +22,8 @@
 #include <mutex>
 #include <string>
 
-#include "line_settings.h"
-#include "receive_control.h"
+#include "serial/line_settings.h"
+#include "serial/receive_control.h"
 
 class RS232RXThread;
 class SerialDevice;

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "line_settings.h"
+#include "serial/line_settings.h"
 
 class SerialDevice {
  public:

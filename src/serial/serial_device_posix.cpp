@@ -13,9 +13,9 @@
 #include <cstring>
 #include <utility>
 
-#include "serial_device.h"
-#include "serial_trace.h"
-#include "termios_codec.h"
+#include "serial/serial_device.h"
+#include "serial/serial_trace.h"
+#include "serial/termios_codec.h"
 
 struct SerialDevice::SavedTermios {
   struct termios2 tio;

@@ -1,3 +1,3 @@
-#include "serial_trace.h"
+#include "serial/serial_trace.h"
 
 Q_LOGGING_CATEGORY(lcSerial, "daxo.serial", QtInfoMsg)

@@ -1,9 +1,9 @@
-#include "settings_store.h"
+#include "serial/settings_store.h"
 
 #include <QSettings>
 #include <cstdlib>
 
-#include "convert.h"
+#include "common/convert.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "termios_codec.h"
+#include "serial/termios_codec.h"
 
 #include <asm/termbits.h>  // termios2; must not meet <termios.h> in this file
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "line_settings.h"
+#include "serial/line_settings.h"
 
 struct termios2;
 

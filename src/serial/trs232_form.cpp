@@ -1,15 +1,15 @@
-#include "trs232_form.h"
+#include "serial/trs232_form.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <algorithm>
 
-#include "message_boxes.h"
-#include "modal_dialogs.h"
-#include "port_names.h"
-#include "serial_comms.h"
-#include "serial_device.h"
-#include "settings_store.h"
+#include "common/message_boxes.h"
+#include "serial/modal_dialogs.h"
+#include "serial/port_names.h"
+#include "serial/serial_comms.h"
+#include "serial/serial_device.h"
+#include "serial/settings_store.h"
 #include "ui_trs232_form.h"
 
 TRS232Form* RS232Form = nullptr;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "command_texts.h"
+#include "protocol/command_texts.h"
 #include "stored_module.h"
 #include "wait.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "message_boxes.h"
+#include "common/message_boxes.h"
 
 struct ShownBox {
   std::string caption;

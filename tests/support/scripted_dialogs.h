@@ -8,7 +8,7 @@
 #include <deque>
 #include <functional>
 
-#include "modal_dialogs.h"
+#include "serial/modal_dialogs.h"
 
 class ScriptedDialogs final : public ModalDialogs {
  public:

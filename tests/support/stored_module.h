@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tform1.h"
+#include "main/tform1.h"
 #include "ui_tform1.h"
 #include "virtual_module.h"
 #include "window_environment.h"

@@ -8,7 +8,7 @@
 
 #include "scripted_boxes.h"
 #include "scripted_dialogs.h"
-#include "settings_store.h"
+#include "serial/settings_store.h"
 #include "temp_dir.h"
 
 class WindowEnvironment {
