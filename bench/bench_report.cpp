@@ -38,16 +38,16 @@ std::string Machine() {
   }
   struct utsname name;
   ::uname(&name);
-  return model + ", " + std::to_string(::sysconf(_SC_NPROCESSORS_ONLN)) + " cores, " + name.sysname +
-         " " + name.release;
+  return model + ", " + std::to_string(::sysconf(_SC_NPROCESSORS_ONLN)) + " cores, " +
+         name.sysname + " " + name.release;
 }
 
 void Row(const std::string& measure, const std::string& ours, const std::string& reference,
          double ratio, const char* target) {
   char ratioText[32] = "-";
   if (ratio > 0) std::snprintf(ratioText, sizeof ratioText, "%.3f", ratio);
-  std::printf("| %-52s | %16s | %28s | %7s | %8s |\n", measure.c_str(), ours.c_str(), reference.c_str(),
-              ratioText, target);
+  std::printf("| %-52s | %16s | %28s | %7s | %8s |\n", measure.c_str(), ours.c_str(),
+              reference.c_str(), ratioText, target);
 }
 
 std::string Format(const char* format, double value) {
@@ -89,25 +89,32 @@ int main(int argc, char** argv) {
   const std::time_t now = std::time(nullptr);
   std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
   std::printf("Measured %s on %s\n\n", date, Machine().c_str());
-  std::printf("| %-52s | %16s | %28s | %7s | %8s |\n", "measure", "ours", "reference", "ratio", "target");
+  std::printf("| %-52s | %16s | %28s | %7s | %8s |\n", "measure", "ours", "reference", "ratio",
+              "target");
   std::printf("|%s|%s|%s|%s|%s|\n", std::string(54, '-').c_str(), std::string(18, '-').c_str(),
-              std::string(30, '-').c_str(), std::string(9, '-').c_str(), std::string(10, '-').c_str());
+              std::string(30, '-').c_str(), std::string(9, '-').c_str(),
+              std::string(10, '-').c_str());
   Row("receive latency, pty write to hook (median)", Format("%.1f us", hook.medianUs),
       Format("%.1f us bare poll/read loop", bare.medianUs), hook.medianUs / bare.medianUs, "<= 2");
   Row("receive latency, pty write to hook (p99)", Format("%.1f us", hook.p99Us),
       Format("%.1f us bare poll/read loop", bare.p99Us), hook.p99Us / bare.p99Us, "<= 2");
   Row("idle window with its port open, CPU of one core", Format("%.3f %%", idle), "-", 0, "< 1 %");
   Row("command round trip to \"SENT: ACK\", 19200 baud", Format("%.2f ms", roundTrip.medianMs),
-      Format("%.2f ms wire time", roundTrip.wireMs), roundTrip.medianMs / roundTrip.wireMs, "<= 1.10");
+      Format("%.2f ms wire time", roundTrip.wireMs), roundTrip.medianMs / roundTrip.wireMs,
+      "<= 1.10");
   for (const ScheduledRun& run : jobs) {
-    Row(run.name, Format("%.3f s", run.seconds), Format("%.3f s timer schedule", run.scheduleSeconds),
-        run.seconds / run.scheduleSeconds, "<= 1.05");
+    Row(run.name, Format("%.3f s", run.seconds),
+        Format("%.3f s timer schedule", run.scheduleSeconds), run.seconds / run.scheduleSeconds,
+        "<= 1.05");
   }
-  Row("Calculate (433.92 MHz, offset 0.07, optimised)", Format("%.0f calls/s", calc.callsPerSecond), "-", 0, "-");
+  Row("Calculate (433.92 MHz, offset 0.07, optimised)", Format("%.0f calls/s", calc.callsPerSecond),
+      "-", 0, "-");
   Row("channel scan workload, 500 requests", Format("%.0f us", calc.scanMicroseconds), "-", 0, "-");
   Row("start-up to the first shown main window", Format("%.1f ms", program.milliseconds),
-      Format("%.1f ms minimal Qt window", minimal.milliseconds), program.milliseconds / minimal.milliseconds, "-");
+      Format("%.1f ms minimal Qt window", minimal.milliseconds),
+      program.milliseconds / minimal.milliseconds, "-");
   Row("peak memory at that point", Format("%.1f MiB", program.peakKiB / 1024),
-      Format("%.1f MiB minimal Qt window", minimal.peakKiB / 1024), program.peakKiB / minimal.peakKiB, "-");
+      Format("%.1f MiB minimal Qt window", minimal.peakKiB / 1024),
+      program.peakKiB / minimal.peakKiB, "-");
   return 0;
 }

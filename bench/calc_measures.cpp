@@ -32,6 +32,7 @@ CalculatorFigures MeasureCalculator() {
       gSink = calc.RxRefDiv;
     }
   }
-  figures.scanMicroseconds = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / scans;
+  figures.scanMicroseconds =
+      std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / scans;
   return figures;
 }

@@ -1,10 +1,10 @@
 // Serial link measurements: receive latency from a pty write to the hook
 // call, beside a bare poll/read loop on the same kind of pty, and the
 // processor time of the main window idling with a port open.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <QEventLoop>
 #include <QTimer>
@@ -20,11 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include "main/tform1.h"
 #include "measures.h"
 #include "pty.h"
 #include "serial/serial_comms.h"
 #include "stored_port.h"
-#include "main/tform1.h"
 
 namespace {
 

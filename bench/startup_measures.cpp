@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/eval_application.h"
-#include "measures.h"
 #include "main/tform1.h"
+#include "measures.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kChildFlag = "--startup-child";
 
 long long Now() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+      .count();
 }
 
 // Shows `window`, waits until it is exposed and painted, and prints the
@@ -63,8 +64,12 @@ StartupFigures Spawn(const std::string& self, const char* kind, int runs) {
 
 }  // namespace
 
-StartupFigures ProgramStartup(const std::string& self, int runs) { return Spawn(self, "program", runs); }
-StartupFigures MinimalWindowStartup(const std::string& self, int runs) { return Spawn(self, "minimal", runs); }
+StartupFigures ProgramStartup(const std::string& self, int runs) {
+  return Spawn(self, "program", runs);
+}
+StartupFigures MinimalWindowStartup(const std::string& self, int runs) {
+  return Spawn(self, "minimal", runs);
+}
 
 bool RunStartupChild(int argc, char** argv) {
   if (argc != 4 || std::strcmp(argv[1], kChildFlag) != 0) return false;

@@ -9,11 +9,11 @@
 #include <functional>
 #include <string>
 
+#include "main/text_memo.h"
+#include "main/tform1.h"
 #include "measures.h"
 #include "serial/serial_comms.h"
 #include "stored_port.h"
-#include "main/text_memo.h"
-#include "main/tform1.h"
 #include "ui_tform1.h"
 #include "virtual_module.h"
 
@@ -23,11 +23,13 @@ using Clock = std::chrono::steady_clock;
 
 // A window whose stored port is a virtual module paced at `baud`.
 struct WindowWithModule {
-  explicit WindowWithModule(int baud) : module([baud] {
-    ModuleOptions options;
-    options.baud = baud;
-    return options;
-  }()), stored(module.PortPath()) {
+  explicit WindowWithModule(int baud)
+      : module([baud] {
+          ModuleOptions options;
+          options.baud = baud;
+          return options;
+        }()),
+        stored(module.PortPath()) {
     if (form.Comms->State() != SerialComms::PortState::Open) {
       std::fprintf(stderr, "bench_report: the window did not open the module's port\n");
       std::exit(1);
@@ -67,7 +69,8 @@ std::vector<ScheduledRun> MemoryJobs(int baud) {
   for (const int tick : {50, 10}) {
     // 256 ticks that each send a read, and one that lists the last reply.
     const double s = RunUntil([&] { form.StartReadAll(tick); }, finished(form.Timer1));
-    runs.push_back({"read-all, " + std::to_string(tick) + " ms ticks" + line, s, 257 * tick / 1000.0});
+    runs.push_back(
+        {"read-all, " + std::to_string(tick) + " ms ticks" + line, s, 257 * tick / 1000.0});
   }
   for (int i = 0; i < 120; ++i) form.EepromImage[0x58 + i] = "5A";
   // One byte a tick of Timer3 (60 ms); the job ends with the last byte's "ACK".

@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (!in.Empty()) {
     const double rx = in.Value<double>(), tx = in.Value<double>(), offset = in.Value<double>();
     calc.Calculate(rx, tx, offset, in.Byte() & 1);
-    for (const std::string& text : {calc.Freq2AText(), calc.Freq1AText(), calc.Freq0AText(),
-                                    calc.Freq2BText(), calc.Freq1BText(), calc.Freq0BText(),
-                                    calc.RxPllText(), calc.TxPllText()}) {
+    for (const std::string& text :
+         {calc.Freq2AText(), calc.Freq1AText(), calc.Freq0AText(), calc.Freq2BText(),
+          calc.Freq1BText(), calc.Freq0BText(), calc.RxPllText(), calc.TxPllText()}) {
       if (text.size() < 2 || text.size() > 8) std::abort();
     }
     if (calc.TxFreqText().empty() || calc.LoFreqText().empty()) std::abort();

@@ -3,25 +3,27 @@
 // carries the typed text byte for byte; a table always has its size.
 #include <cstdlib>
 
-#include "freq/cc1000_calc.h"
-#include "memory/channel_table.h"
-#include "protocol/command_texts.h"
 #include "common/convert.h"
+#include "freq/cc1000_calc.h"
 #include "fuzz_input.h"
+#include "memory/channel_table.h"
 #include "memory/register_listing.h"
+#include "protocol/command_texts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
   const int position = in.Value<int>();
   const int address = in.Value<int>();
   const std::string typed = in.Text();
-  for (const std::string& command : {commands::Uart(position), commands::Channel(position),
-                                     commands::OtherSetting(position), commands::TestMode(position),
-                                     commands::Power(position, typed), commands::MemoryRead(address)}) {
+  for (const std::string& command :
+       {commands::Uart(position), commands::Channel(position), commands::OtherSetting(position),
+        commands::TestMode(position), commands::Power(position, typed),
+        commands::MemoryRead(address)}) {
     if (!command.empty() && command.rfind("QX_CMD#", 0) != 0 && command != typed) std::abort();
   }
   const std::string write = commands::MemoryWrite(address, typed);
-  if (write.size() < typed.size() || write.compare(write.size() - typed.size(), typed.size(), typed) != 0) {
+  if (write.size() < typed.size() ||
+      write.compare(write.size() - typed.size(), typed.size(), typed) != 0) {
     std::abort();
   }
 

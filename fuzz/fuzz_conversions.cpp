@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "common/convert.h"
-#include "memory/custom_baud.h"
 #include "fuzz_input.h"
+#include "memory/custom_baud.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);

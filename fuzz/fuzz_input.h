@@ -2,9 +2,9 @@
 // every read yields zero or an empty text.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -31,7 +31,8 @@ class FuzzInput {
     return text;
   }
   std::string Rest() {
-    std::string text(reinterpret_cast<const char*>(data_ + std::min(pos_, size_)), size_ - std::min(pos_, size_));
+    std::string text(reinterpret_cast<const char*>(data_ + std::min(pos_, size_)),
+                     size_ - std::min(pos_, size_));
     pos_ = size_;
     return text;
   }

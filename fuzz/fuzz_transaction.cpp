@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "fuzz_input.h"
-#include "pty.h"
 #include "protocol/qx_cmd.h"
+#include "pty.h"
 #include "serial/serial_comms.h"
 
 namespace {
@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     chunk.push_back('\0');  // a delivery is followed by a zero byte
     QX_CMD::TransactionHook(chunk.data(), static_cast<int>(chunk.size()) - 1);
     std::lock_guard<std::mutex> lock(line->state.Lock);
-    if (std::memchr(line->state.EchoBuffer, '\0', TransactionState::kEchoBufferSize) == nullptr) std::abort();
+    if (std::memchr(line->state.EchoBuffer, '\0', TransactionState::kEchoBufferSize) == nullptr)
+      std::abort();
   }
   line->state.Abandon();
   line->pty.Read(0);  // what the program wrote ("ACK", 0x06, the commands)

@@ -86,9 +86,16 @@ bool ModuleProtocol::CommandComplete() const {
   const std::string rest = command_.substr(kPrefix.size());
   if (rest.empty()) return false;
   switch (rest[0]) {
-    case 'U': case 'P': case 'p': case 'C': case 'H': case 'I': case 'T':
+    case 'U':
+    case 'P':
+    case 'p':
+    case 'C':
+    case 'H':
+    case 'I':
+    case 'T':
       return rest.size() == 2;
-    case 'A': case 'F':
+    case 'A':
+    case 'F':
       return rest.size() == 3;
     case 'L':  // "L4" + address + "?" or + value
       return (rest.size() == 5 && rest[4] == '?') || rest.size() == 6;
@@ -98,7 +105,8 @@ bool ModuleProtocol::CommandComplete() const {
 }
 
 std::string ModuleProtocol::Echo(char byte) {
-  if (options_.type == ModuleOptions::Type::TS || fastAck_ || (!options_.echo && Faulty())) return "";
+  if (options_.type == ModuleOptions::Type::TS || fastAck_ || (!options_.echo && Faulty()))
+    return "";
   ++echoed_;
   return std::string(1, echoed_ == options_.wrongCharAt && Faulty() ? options_.wrongChar : byte);
 }
@@ -150,9 +158,12 @@ std::string ModuleProtocol::Act() {
 std::string ModuleProtocol::Answer(const std::string& reply) const {
   if (options_.type == ModuleOptions::Type::TS) return "";
   switch (options_.reply) {
-    case ModuleOptions::Reply::None: return "";
-    case ModuleOptions::Reply::Short: return reply.substr(0, 1);
-    case ModuleOptions::Reply::Normal: break;
+    case ModuleOptions::Reply::None:
+      return "";
+    case ModuleOptions::Reply::Short:
+      return reply.substr(0, 1);
+    case ModuleOptions::Reply::Normal:
+      break;
   }
   return reply;
 }

@@ -27,15 +27,15 @@ struct ModuleOptions {
   enum class Reply { Normal, None, Short };
 
   Type type = Type::TRS;
-  bool fastAck = false;      // fast-acknowledge mode at start ("QX_CMD#I7"/"I8" change it)
-  bool echo = true;          // false: a receiver that never echoes nor acknowledges
-  int wrongCharAt = 0;       // 1-based position in a command's echo to corrupt; 0 = none
-  char wrongChar = '?';      // the character echoed there instead
-  int faultOnly = 0;         // echo faults (no echo, wrong character) hit only the n-th command; 0 = all
+  bool fastAck = false;  // fast-acknowledge mode at start ("QX_CMD#I7"/"I8" change it)
+  bool echo = true;      // false: a receiver that never echoes nor acknowledges
+  int wrongCharAt = 0;   // 1-based position in a command's echo to corrupt; 0 = none
+  char wrongChar = '?';  // the character echoed there instead
+  int faultOnly = 0;  // echo faults (no echo, wrong character) hit only the n-th command; 0 = all
   Reply reply = Reply::Normal;
-  bool loopback = false;     // radio text comes back
-  int latencyUs = 0;         // extra delay before each byte the module sends
-  int baud = 0;              // 0: unpaced; else each byte takes 10 bit times each way
+  bool loopback = false;  // radio text comes back
+  int latencyUs = 0;      // extra delay before each byte the module sends
+  int baud = 0;           // 0: unpaced; else each byte takes 10 bit times each way
 };
 
 class ModuleProtocol {

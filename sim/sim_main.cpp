@@ -81,10 +81,16 @@ int main(int argc, char** argv) {
       portDir = value();
     } else if (arg == "--type") {
       const std::string type = value();
-      if (type == "TS") options.type = ModuleOptions::Type::TS;
-      else if (type == "RS") options.type = ModuleOptions::Type::RS;
-      else if (type == "TRS") options.type = ModuleOptions::Type::TRS;
-      else { std::fprintf(stderr, "daxo-module-sim: unknown type %s\n", type.c_str()); return 2; }
+      if (type == "TS")
+        options.type = ModuleOptions::Type::TS;
+      else if (type == "RS")
+        options.type = ModuleOptions::Type::RS;
+      else if (type == "TRS")
+        options.type = ModuleOptions::Type::TRS;
+      else {
+        std::fprintf(stderr, "daxo-module-sim: unknown type %s\n", type.c_str());
+        return 2;
+      }
     } else if (arg == "--fast-ack") {
       options.fastAck = true;
     } else if (arg == "--no-echo") {
@@ -101,10 +107,16 @@ int main(int argc, char** argv) {
       options.wrongChar = wrong.back();
     } else if (arg == "--reply") {
       const std::string mode = value();
-      if (mode == "normal") options.reply = ModuleOptions::Reply::Normal;
-      else if (mode == "none") options.reply = ModuleOptions::Reply::None;
-      else if (mode == "short") options.reply = ModuleOptions::Reply::Short;
-      else { std::fprintf(stderr, "daxo-module-sim: unknown reply mode %s\n", mode.c_str()); return 2; }
+      if (mode == "normal")
+        options.reply = ModuleOptions::Reply::Normal;
+      else if (mode == "none")
+        options.reply = ModuleOptions::Reply::None;
+      else if (mode == "short")
+        options.reply = ModuleOptions::Reply::Short;
+      else {
+        std::fprintf(stderr, "daxo-module-sim: unknown reply mode %s\n", mode.c_str());
+        return 2;
+      }
     } else if (arg == "--fault-only") {
       if (!ParseInt(value(), &number) || number < 0 || number > 1'000'000) {
         std::fprintf(stderr, "daxo-module-sim: --fault-only wants a command number\n");

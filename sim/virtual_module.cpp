@@ -1,9 +1,9 @@
 #include "virtual_module.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <time.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>

@@ -52,10 +52,11 @@ class VirtualModule {
   std::string Sent() const;
   void ClearRecords();
   // Waits until `condition` (called under the module's lock with the two
-  // records; it must not call back into the module) holds, at most `timeout`; returns whether it held.
-  bool WaitUntil(const std::function<bool(const std::string& received, const std::string& sent)>&
-                     condition,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+  // records; it must not call back into the module) holds, at most `timeout`; returns whether it
+  // held.
+  bool WaitUntil(
+      const std::function<bool(const std::string& received, const std::string& sent)>& condition,
+      std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
   // Waits until at least `count` commands have been confirmed and acted upon.
   bool WaitForCommands(size_t count,

@@ -6,20 +6,19 @@
 #include <QTest>
 #include <QTimer>
 
-#include "serial/serial_comms.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "serial/serial_comms.h"
+#include "stored_module.h"
 #include "ui_tform1.h"
 #include "virtual_module.h"
 #include "wait.h"
-#include "stored_module.h"
 #include "window_environment.h"
 
 namespace {
 
 class ActivityLogTest : public WindowWithModule {
  protected:
-
   void Line(const std::string& line) { TForm1::RxHook(line.data(), static_cast<int>(line.size())); }
   // Waits until the port-1 countdown has run out and the flush is done.
   bool Flushed() {
@@ -98,7 +97,8 @@ TEST_F(ActivityLogTest, CommunicationModeShowsTextWithoutPrefixAndAnswersOnlyWit
   form_.Comms2->SetChunkSize(1);
   form_.Comms2->SetReceiveHook(&TForm1::RxHook2);
   // Each text is answered on its own port: a number one higher, else unchanged.
-  const std::pair<const char*, const char*> answers[] = {{"40", "41"}, {"1.5", "2.5"}, {"hi", "hi"}};
+  const std::pair<const char*, const char*> answers[] = {
+      {"40", "41"}, {"1.5", "2.5"}, {"hi", "hi"}};
   std::string expected;
   for (const auto& [text, answer] : answers) {
     module_.Inject(text);
@@ -108,7 +108,10 @@ TEST_F(ActivityLogTest, CommunicationModeShowsTextWithoutPrefixAndAnswersOnlyWit
   second.Inject("7");
   ASSERT_TRUE(MemoIs(ui_.RichEdit2, "RECEIVED:\t7\r\n"));
   EXPECT_TRUE(WaitFor([&] { return second.Received() == "8"; }));
-  EXPECT_EQ(ui_.RichEdit1->Text(), "hello\r\n40" "1.5" "hi");
+  EXPECT_EQ(ui_.RichEdit1->Text(),
+            "hello\r\n40"
+            "1.5"
+            "hi");
   form_.Comms2.reset();
 }
 
@@ -117,8 +120,9 @@ TEST_F(ActivityLogTest, SecondPortTextIsDroppedOnOtherPages) {
   form_.Comms2 = std::make_unique<SerialComms>(second.PortPath());
   form_.Comms2->SetReceiveHook(&TForm1::RxHook2);
   second.Inject("9");
-  ASSERT_TRUE(WaitFor([&] { return !form_.Timer7->isActive() && form_.Rx2.RxText().empty() &&
-                                   second.Sent() == "9"; }));
+  ASSERT_TRUE(WaitFor([&] {
+    return !form_.Timer7->isActive() && form_.Rx2.RxText().empty() && second.Sent() == "9";
+  }));
   EXPECT_EQ(ui_.RichEdit2->Text(), "");
   EXPECT_EQ(second.Received(), "");
   form_.Comms2.reset();
@@ -162,7 +166,8 @@ TEST_F(ActivityLogTest, BytesAndLinesTogetherLoseNothing) {
     Line("SENT:\t\tL" + std::to_string(i));
     QTest::qWait(1);
   }
-  ASSERT_TRUE(module_.WaitUntil([&](const std::string&, const std::string& s) { return s == sent; }));
+  ASSERT_TRUE(
+      module_.WaitUntil([&](const std::string&, const std::string& s) { return s == sent; }));
   ASSERT_TRUE(Flushed());
 
   std::string received;

@@ -16,11 +16,11 @@
 #include <cstdio>
 #include <mutex>
 
-#include "protocol/command_texts.h"
 #include "main/radio_group.h"
-#include "page_test.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "page_test.h"
+#include "protocol/command_texts.h"
 #include "ui_tform1.h"
 #include "wait.h"
 
@@ -110,7 +110,8 @@ TEST_F(AdvancedPageTest, CustomBaudWritesDivisorAndTimingWord) {
 }
 
 TEST_F(AdvancedPageTest, HiddenCalculatorShowsTheClosestRate) {
-  for (const auto& [typed, shown] : {std::pair{"9600", "9615.38"}, {"19200", "19230.77"}, {"300", "299.99"}}) {
+  for (const auto& [typed, shown] :
+       {std::pair{"9600", "9615.38"}, {"19200", "19230.77"}, {"300", "299.99"}}) {
     ui_.Edit21->setText(typed);
     EXPECT_EQ(ui_.Label59->text(), shown);
   }
@@ -135,13 +136,14 @@ TEST_F(AdvancedPageTest, FrequencyResetWritesTheWholeTableAndListsIt) {
   ASSERT_TRUE(JobDone(form_.Timer3, 30000));
   ASSERT_TRUE(module_.WaitForCommands(120));
   EXPECT_EQ(module_.Commands(), WritesFrom(0x58, 120));
-  EXPECT_EQ(ModuleBytes(0x58, 4), "43 94 85 50");   // channel 0, first transmit block
-  EXPECT_EQ(ModuleBytes(0x80, 4), "57 E0 00 68");   // channel 0, receive block
-  EXPECT_EQ(ModuleBytes(0x84, 4), "65 80 01 78");   // channel 1: divider 15 of the two
-  EXPECT_EQ(ModuleBytes(0xCC, 4), "43 BF 52 50");   // channel 9, transmit block
+  EXPECT_EQ(ModuleBytes(0x58, 4), "43 94 85 50");  // channel 0, first transmit block
+  EXPECT_EQ(ModuleBytes(0x80, 4), "57 E0 00 68");  // channel 0, receive block
+  EXPECT_EQ(ModuleBytes(0x84, 4), "65 80 01 78");  // channel 1: divider 15 of the two
+  EXPECT_EQ(ModuleBytes(0xCC, 4), "43 BF 52 50");  // channel 9, transmit block
   EXPECT_EQ(ModuleBytes(0x58, 40), ModuleBytes(0xA8, 40));
   std::string expected;
-  for (int a = 0x58; a < 0xD0; ++a) expected += ", Ox" + Hex2(module_.Memory(a)) + ((a + 1) % 4 ? "" : "\r\n");
+  for (int a = 0x58; a < 0xD0; ++a)
+    expected += ", Ox" + Hex2(module_.Memory(a)) + ((a + 1) % 4 ? "" : "\r\n");
   EXPECT_EQ(listing, expected);
   EXPECT_EQ(ProgressOf2(), 120);
 
@@ -247,7 +249,8 @@ TEST_F(UpdateTsTest, BlindJobPacesCommandsEachFollowedByAck) {
     EXPECT_GE(commandStarts[1] - commandStarts[0], std::chrono::milliseconds(100));
   }
   form_.Timer6->setInterval(5);
-  ASSERT_TRUE(WaitFor([&] { return !form_.Timer6->isActive() && !form_.TS_CMD_Timer->isActive(); }, 30000));
+  ASSERT_TRUE(
+      WaitFor([&] { return !form_.Timer6->isActive() && !form_.TS_CMD_Timer->isActive(); }, 30000));
   ASSERT_TRUE(module_.WaitForCommands(80));
   module_.SetTrafficObserver(nullptr);
   std::string expected;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "freq/cc1000_calc.h"
 #include "common/convert.h"
+#include "freq/cc1000_calc.h"
 
 namespace {
 
@@ -22,8 +22,7 @@ std::string Describe(const Request& r) {
 // "2A 1A 0A RxPLL / 2B 1B 0B TxPLL", the entries a channel table holds.
 std::string Registers(const CC1000_Calc& c) {
   return c.Freq2AText() + " " + c.Freq1AText() + " " + c.Freq0AText() + " " + c.RxPllText() +
-         " / " + c.Freq2BText() + " " + c.Freq1BText() + " " + c.Freq0BText() + " " +
-         c.TxPllText();
+         " / " + c.Freq2BText() + " " + c.Freq1BText() + " " + c.Freq0BText() + " " + c.TxPllText();
 }
 
 TEST(CC1000Calc, WorkedExamplesAndEdgeCases) {
@@ -34,7 +33,10 @@ TEST(CC1000Calc, WorkedExamplesAndEdgeCases) {
     const char* loFreq;
   };
   const Case cases[] = {
-      {{433.92, 0, 0.06, true}, "65 A0 01 78 / 43 AE 0E 50", "433.923385286458", "434.107333333333"},
+      {{433.92, 0, 0.06, true},
+       "65 A0 01 78 / 43 AE 0E 50",
+       "433.923385286458",
+       "434.107333333333"},
       {{433.92, 0, 0, true}, "5E C0 00 70 / 43 A9 4B 50", "433.864337667411", "433.650285714286"},
       {{433.92, 0, 0, false}, "5E C3 00 70 / 43 AB 85 50", "433.920051953125", "433.706"},
       {{433.92, 433.95, 0, false}, "5E C3 00 70 / 43 AC B8 50", "433.950051953125", "433.706"},
@@ -104,7 +106,7 @@ TEST(CC1000Calc, TransmitBytesOutsideAByteAreFormattedInFull) {
   EXPECT_EQ(calc.Freq2BText(), "00");
   EXPECT_EQ(calc.Freq1BText(), "FFFFFFDF");  // -33
   EXPECT_EQ(calc.Freq0BText(), "FFFFFFC4");  // -60
-  calc.Calculate(433.92, 1700, 0, true);      // above 1 639 MHz with divider 10
+  calc.Calculate(433.92, 1700, 0, true);     // above 1 639 MHz with divider 10
   EXPECT_EQ(calc.Freq2BText(), "109");
   EXPECT_EQ(CC1000_Calc::HexByteText(7), "07");
   EXPECT_EQ(CC1000_Calc::HexByteText(4095), "FFF");
@@ -137,7 +139,8 @@ class PlainDoubleCalc : public CC1000_Calc {
 };
 
 TEST(CC1000Calc, ExtendedPrecisionDecidesTies) {
-  for (const Request& r : {Request{433.355, 433.355, 0.07, true}, Request{433.66, 433.66, 0.07, true}}) {
+  for (const Request& r :
+       {Request{433.355, 433.355, 0.07, true}, Request{433.66, 433.66, 0.07, true}}) {
     SCOPED_TRACE(Describe(r));
     CC1000_Calc extended;
     extended.Calculate(r.rx, r.tx, r.offset, r.optimised);
@@ -151,9 +154,17 @@ TEST(CC1000Calc, ExtendedPrecisionDecidesTies) {
 
 TEST(FloatToStr, FifteenSignificantDigits) {
   const std::pair<double, const char*> cases[] = {
-      {433.92338528645833, "433.923385286458"}, {433.706, "433.706"}, {434, "434"},
-      {0.5, "0.5"}, {-1.25, "-1.25"}, {0.0, "0"}, {-0.0, "0"}, {41, "41"}, {2.5, "2.5"},
-      {1e-5, "1E-5"}, {1.5e20, "1.5E20"},
+      {433.92338528645833, "433.923385286458"},
+      {433.706, "433.706"},
+      {434, "434"},
+      {0.5, "0.5"},
+      {-1.25, "-1.25"},
+      {0.0, "0"},
+      {-0.0, "0"},
+      {41, "41"},
+      {2.5, "2.5"},
+      {1e-5, "1E-5"},
+      {1.5e20, "1.5E20"},
       {std::numeric_limits<double>::infinity(), "INF"},
       {-std::numeric_limits<double>::infinity(), "-INF"},
       {std::numeric_limits<double>::quiet_NaN(), "NAN"},

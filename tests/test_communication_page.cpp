@@ -11,10 +11,10 @@
 #include <QTimer>
 
 #include "main/radio_group.h"
-#include "serial/serial_comms.h"
-#include "stored_module.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "serial/serial_comms.h"
+#include "stored_module.h"
 #include "ui_tform1.h"
 #include "wait.h"
 
@@ -22,7 +22,6 @@ namespace {
 
 class CommunicationPageTest : public WindowWithModule {
  protected:
-
   void ShowPage() { ui_.PageControl1->setCurrentWidget(ui_.TabSheet2); }
   bool ModuleReceived(const std::string& bytes) {
     return WaitFor([&] { return module_.Received() == bytes; });
@@ -59,7 +58,7 @@ TEST_F(CommunicationPageTest, SendTextWritesTheTextUnchanged) {
   ui_.Edit20->clear();
   EXPECT_EQ(ui_.Label65->text(), "0");
   module_.ClearRecords();
-  ui_.BitBtn6->click();  // nothing to write
+  ui_.BitBtn6->click();              // nothing to write
   EXPECT_EQ(ui_.Memo2->Text(), "");  // and nothing is logged
 }
 
@@ -89,8 +88,9 @@ TEST_F(CommunicationPageTest, EchoModeSendsBackCountsAndKeepsThirteenLinesAtMost
   EXPECT_EQ(ui_.RichEdit1->height(), 64);
   EXPECT_FALSE(ui_.CheckBox5->isChecked());
   EXPECT_FALSE(ui_.CheckBox5->isEnabled());
-  for (QWidget* shown : {static_cast<QWidget*>(ui_.Button42), static_cast<QWidget*>(ui_.Label67),
-                         static_cast<QWidget*>(ui_.Button41), static_cast<QWidget*>(ui_.RichEdit2)}) {
+  for (QWidget* shown :
+       {static_cast<QWidget*>(ui_.Button42), static_cast<QWidget*>(ui_.Label67),
+        static_cast<QWidget*>(ui_.Button41), static_cast<QWidget*>(ui_.RichEdit2)}) {
     EXPECT_FALSE(shown->isHidden());
   }
 

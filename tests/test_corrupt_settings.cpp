@@ -7,9 +7,9 @@
 #include <fstream>
 #include <random>
 
+#include "main/tform1.h"
 #include "serial/serial_comms.h"
 #include "serial/settings_store.h"
-#include "main/tform1.h"
 #include "ui_tform1.h"
 #include "window_environment.h"
 
@@ -36,7 +36,8 @@ TEST(CorruptSettings, TheProgramAlwaysStartsAndStaysUsable) {
       {"huge strings", Ini(std::string(100000, 'C'), std::string(100000, '9'), "8", "1",
                            std::string(100000, 'N'), "1")},
       {"a path that is no terminal", Ini("/etc/hostname", "19200", "8", "1", "NONE", "1")},
-      {"control bytes and printf directives", Ini("%s%n%x\x01\x7f", "%d", "\x1b[2J", "1", "%n", "1")},
+      {"control bytes and printf directives",
+       Ini("%s%n%x\x01\x7f", "%d", "\x1b[2J", "1", "%n", "1")},
       {"invalid UTF-8", Ini("COM\xff\xfe", "192\xc3", "8", "1", "NO\x80NE", "1")},
   };
   // Each value alone replaced by noise.

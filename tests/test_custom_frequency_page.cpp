@@ -7,16 +7,18 @@
 #include <QShowEvent>
 
 #include "main/gauge.h"
-#include "page_test.h"
 #include "main/radio_group.h"
 #include "main/tform1.h"
+#include "page_test.h"
 #include "ui_tform1.h"
 
 namespace {
 
 class CustomFrequencyTest : public PageTest {
  protected:
-  QComboBox* Box(int number) { return form_.findChild<QComboBox*>(QString("ComboBox%1").arg(number)); }
+  QComboBox* Box(int number) {
+    return form_.findChild<QComboBox*>(QString("ComboBox%1").arg(number));
+  }
   void ShowPage() {
     QShowEvent show;
     QApplication::sendEvent(ui_.TabSheet3, &show);
@@ -54,10 +56,11 @@ TEST_F(CustomFrequencyTest, SetChWritesOneTransmitEntry) {
       {3, 0, 5, 0xB4, "43 A9 85 50"},
       {5, 2, 5, 0xBC, "63 A3 4F 38"},  // "Low LO ONLY"
   };
-  void (TForm1::*handlers[10])() = {&TForm1::Button17Click, &TForm1::Button18Click, &TForm1::Button19Click,
-                                    &TForm1::Button20Click, &TForm1::Button21Click, &TForm1::Button22Click,
-                                    &TForm1::Button23Click, &TForm1::Button24Click, &TForm1::Button25Click,
-                                    &TForm1::Button26Click};
+  void (TForm1::*handlers[10])() = {&TForm1::Button17Click, &TForm1::Button18Click,
+                                    &TForm1::Button19Click, &TForm1::Button20Click,
+                                    &TForm1::Button21Click, &TForm1::Button22Click,
+                                    &TForm1::Button23Click, &TForm1::Button24Click,
+                                    &TForm1::Button25Click, &TForm1::Button26Click};
   size_t written = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.channel);
@@ -68,7 +71,8 @@ TEST_F(CustomFrequencyTest, SetChWritesOneTransmitEntry) {
     written += 4;
     ASSERT_TRUE(module_.WaitForCommands(written));
     const auto commands = module_.Commands();
-    EXPECT_EQ(std::vector<std::string>(commands.end() - 4, commands.end()), WritesFrom(c.address, 4));
+    EXPECT_EQ(std::vector<std::string>(commands.end() - 4, commands.end()),
+              WritesFrom(c.address, 4));
     EXPECT_EQ(ModuleBytes(c.address, 4), c.bytes);
   }
   EXPECT_EQ(ModuleBytes(0x80, 4), "80 81 82 83");  // the receive block keeps its bytes
@@ -77,7 +81,7 @@ TEST_F(CustomFrequencyTest, SetChWritesOneTransmitEntry) {
 
 TEST_F(CustomFrequencyTest, SetChRefusesASetWithoutTableOrAnUnfilledBox) {
   EXPECT_FALSE(ui_.TabSheet3->isEnabled());  // the page is disabled: tested through its handlers
-  form_.Button17Click();  // boxes not filled yet: no entry chosen
+  form_.Button17Click();                     // boxes not filled yet: no entry chosen
   ShowPage();
   for (const int set : {1, 4, 5}) {
     ui_.RadioGroup2->setItemIndex(set);

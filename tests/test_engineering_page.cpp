@@ -6,13 +6,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "page_test.h"
-#include "protocol/qx_tasklist.h"
 #include "main/radio_group.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
-#include "ui_tform1.h"
 #include "main/up_down.h"
+#include "page_test.h"
+#include "protocol/qx_tasklist.h"
+#include "ui_tform1.h"
 
 namespace {
 
@@ -20,27 +20,47 @@ using EngineeringPageTest = PageTest;
 
 TEST_F(EngineeringPageTest, HiddenPagesCarryTheirTexts) {
   const std::pair<const char*, const char*> texts[] = {
-      {"Label53", "RX  Channel     TX Channel"}, {"Button11", "Change Channels"},
-      {"Button29", "Fast Ack On"},                {"Button34", "Reset Frequency"},
-      {"Button35", "Sensitivity Test"},           {"Button40", "Sensitivity Mode"},
-      {"Button2", "Set as RS"},                   {"Button32", "Set BW"},
-      {"BitBtn7", "Set"},                         {"BitBtn2", "Read Module Settings"},
-      {"BitBtn3", "Replicate"},                   {"Label2", "Module Type:"},
-      {"Label26", "Frequency:"},                  {"Label40", "Not Detected"},
-      {"Label14", "Offset"},                      {"Label5", "Desired Frequency"},
-      {"BitBtn1", "Set Frequency"},               {"Label15", "FREQ_2A"},
-      {"Label20", "FREQ_0B"},                     {"Label6", "RX PLL"},
-      {"Label7", "TX PLL"},                       {"Label8", "LO Freq:"},
-      {"Optimised_CB", "Use Optimised Frequencies"}, {"CheckBox3", "Match TX to RX"},
-      {"cbIsTS1", "TS"},                          {"Button4", "Load New Settings"},
-      {"Button13", "Set Back Compatable"},        {"Button15", "Set Optimised"},
-      {"Label22", "RX Freq"},                     {"Label21", "TX Freq"},
-      {"Label35", "CH 9"},                        {"Label32", "CH 1"},
-      {"CheckBox15", "Match RX to TX"},           {"Button26", "Set CH9"},
-      {"SetKestrin", "Set Kestrin Settings"},     {"Label62", "Module Frequency Reset (QXL-RS/TRS Only)"},
-      {"Button36", "SET"},                        {"Button37", "Calibrate"},
+      {"Label53", "RX  Channel     TX Channel"},
+      {"Button11", "Change Channels"},
+      {"Button29", "Fast Ack On"},
+      {"Button34", "Reset Frequency"},
+      {"Button35", "Sensitivity Test"},
+      {"Button40", "Sensitivity Mode"},
+      {"Button2", "Set as RS"},
+      {"Button32", "Set BW"},
+      {"BitBtn7", "Set"},
+      {"BitBtn2", "Read Module Settings"},
+      {"BitBtn3", "Replicate"},
+      {"Label2", "Module Type:"},
+      {"Label26", "Frequency:"},
+      {"Label40", "Not Detected"},
+      {"Label14", "Offset"},
+      {"Label5", "Desired Frequency"},
+      {"BitBtn1", "Set Frequency"},
+      {"Label15", "FREQ_2A"},
+      {"Label20", "FREQ_0B"},
+      {"Label6", "RX PLL"},
+      {"Label7", "TX PLL"},
+      {"Label8", "LO Freq:"},
+      {"Optimised_CB", "Use Optimised Frequencies"},
+      {"CheckBox3", "Match TX to RX"},
+      {"cbIsTS1", "TS"},
+      {"Button4", "Load New Settings"},
+      {"Button13", "Set Back Compatable"},
+      {"Button15", "Set Optimised"},
+      {"Label22", "RX Freq"},
+      {"Label21", "TX Freq"},
+      {"Label35", "CH 9"},
+      {"Label32", "CH 1"},
+      {"CheckBox15", "Match RX to TX"},
+      {"Button26", "Set CH9"},
+      {"SetKestrin", "Set Kestrin Settings"},
+      {"Label62", "Module Frequency Reset (QXL-RS/TRS Only)"},
+      {"Button36", "SET"},
+      {"Button37", "Calibrate"},
       {"Label52", "3) Click on \"Update TRS\" or \"Update TS\" depending on what is connected"},
-      {"Label49", "CH9"},                         {"BitBtn4", "Update RX Current"},
+      {"Label49", "CH9"},
+      {"BitBtn4", "Update RX Current"},
   };
   for (const auto& [name, text] : texts) {
     const QWidget* widget = form_.findChild<QWidget*>(name);
@@ -66,8 +86,10 @@ TEST_F(EngineeringPageTest, ChangeChannelsGoesThroughSendCommandForEachModuleTyp
     module_.ClearRecords();
     ui_.ModuleChooserGroup->setItemIndex(type);
     ui_.Button11->click();
-    EXPECT_TRUE(WaitFor([&] { return module_.Received() == "QX_CMD#F37ACK"; })) << module_.Received();
-    EXPECT_TRUE(WaitFor([&] { return !form_.Transaction.Busy() && !form_.TS_CMD_Timer->isActive(); }));
+    EXPECT_TRUE(WaitFor([&] { return module_.Received() == "QX_CMD#F37ACK"; }))
+        << module_.Received();
+    EXPECT_TRUE(
+        WaitFor([&] { return !form_.Transaction.Busy() && !form_.TS_CMD_Timer->isActive(); }));
   }
   ASSERT_TRUE(module_.WaitForCommands(3));
   EXPECT_EQ(module_.Commands(), (std::vector<std::string>(3, "QX_CMD#F37")));
@@ -75,9 +97,11 @@ TEST_F(EngineeringPageTest, ChangeChannelsGoesThroughSendCommandForEachModuleTyp
 
 TEST_F(EngineeringPageTest, DirectTransactionsIgnoreTheModuleType) {
   ui_.ModuleChooserGroup->setItemIndex(0);  // "TS": still echo-checked transactions
-  const std::pair<QPushButton*, const char*> buttons[] = {
-      {ui_.Button34, "QX_CMD#C7"}, {ui_.Button35, "QX_CMD#T4"}, {ui_.Button40, "QX_CMD#T4"},
-      {ui_.Button2, "QX_CMD#L4F008"}, {ui_.Button29, "QX_CMD#I7"}};
+  const std::pair<QPushButton*, const char*> buttons[] = {{ui_.Button34, "QX_CMD#C7"},
+                                                          {ui_.Button35, "QX_CMD#T4"},
+                                                          {ui_.Button40, "QX_CMD#T4"},
+                                                          {ui_.Button2, "QX_CMD#L4F008"},
+                                                          {ui_.Button29, "QX_CMD#I7"}};
   size_t done = 0;
   for (const auto& [button, command] : buttons) {
     button->click();
@@ -108,9 +132,8 @@ class TransmitOnlyEngineeringTest : public PageTest {
 TEST_F(TransmitOnlyEngineeringTest, ReadModuleSettingsForTsWritesTheQueryOnly) {
   ui_.ModuleChooserGroup->setItemIndex(0);
   ui_.BitBtn2->click();
-  EXPECT_TRUE(module_.WaitUntil([](const std::string& received, const std::string&) {
-    return received == "QX_CMD#T3";
-  }));
+  EXPECT_TRUE(module_.WaitUntil(
+      [](const std::string& received, const std::string&) { return received == "QX_CMD#T3"; }));
   // Nothing is left to follow: no "ACK" on its way, no transaction, no log line.
   EXPECT_FALSE(form_.TS_CMD_Timer->isActive());
   EXPECT_FALSE(form_.Timer2->isActive());
@@ -124,7 +147,8 @@ TEST_F(TransmitOnlyEngineeringTest, Button33WritesTenRisingBytesAsABlindJob) {
   EXPECT_EQ(ui_.ProgressBar2->maximum(), 10);
   EXPECT_EQ(form_.Timer6->interval(), 150);
   form_.Timer6->setInterval(5);
-  ASSERT_TRUE(WaitFor([&] { return !form_.Timer6->isActive() && !form_.TS_CMD_Timer->isActive(); }, 10000));
+  ASSERT_TRUE(
+      WaitFor([&] { return !form_.Timer6->isActive() && !form_.TS_CMD_Timer->isActive(); }, 10000));
   ASSERT_TRUE(module_.WaitForCommands(10));
   std::string expected;
   for (const std::string& command : WritesFrom(0xD0, 10)) expected += command + "ACK";
@@ -185,7 +209,8 @@ TEST_F(EngineeringPageTest, CustomerPresetsQueueAndSetEmpties) {
 
   for (const bool confirmed : {true, false}) {
     choose("Pellix QXL-TS");
-    if (confirmed) setup_.env.dialogs.Then([](QDialog& d) { d.findChild<QPushButton*>("Button1")->click(); });
+    if (confirmed)
+      setup_.env.dialogs.Then([](QDialog& d) { d.findChild<QPushButton*>("Button1")->click(); });
     const int shown = setup_.env.dialogs.shown;
     ui_.BitBtn7->click();
     EXPECT_EQ(setup_.env.dialogs.shown, shown + 1);

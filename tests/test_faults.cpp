@@ -11,11 +11,11 @@
 #include <functional>
 #include <memory>
 
-#include "page_test.h"
 #include "main/radio_group.h"
-#include "serial/serial_comms.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "page_test.h"
+#include "serial/serial_comms.h"
 #include "ui_tform1.h"
 
 namespace {
@@ -76,7 +76,8 @@ TEST_F(UnplugTest, DuringWriteJob) {
 TEST_F(UnplugTest, DuringTheLinkTest) {
   ui_.PageControl1->setCurrentWidget(ui_.TabSheet2);
   ui_.CheckBox5->setChecked(true);  // "Transmit 1/Second"
-  ASSERT_TRUE(WaitFor([&] { return module_.Received().find("Tavimo Evaluation Test") != std::string::npos; }));
+  ASSERT_TRUE(WaitFor(
+      [&] { return module_.Received().find("Tavimo Evaluation Test") != std::string::npos; }));
   module_.HangUp();
   EXPECT_TRUE(WaitFor([&] { return form_.Comms->LineLost(); }));
   // The text goes on into the void once a second; nothing else happens.
@@ -139,7 +140,8 @@ TEST_F(ModuleFaultTest, LateEchoBeforeAndAfterTheWatchdog) {
     const size_t before = module_.Commands().size();
     form_.SendCommand("QX_CMD#C2");
     ASSERT_TRUE(WaitFor([&] { return !form_.Transaction.Busy(); }, 3000));
-    ASSERT_TRUE(module_.WaitUntil([](const std::string&, const std::string& sent) { return sent.size() == 9; }));
+    ASSERT_TRUE(module_.WaitUntil(
+        [](const std::string&, const std::string& sent) { return sent.size() == 9; }));
     if (c.confirmed) {
       EXPECT_TRUE(module_.WaitForCommands(before + 1));
     } else {

@@ -11,9 +11,9 @@
 #include <random>
 #include <thread>
 
-#include "page_test.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "page_test.h"
 #include "ui_tform1.h"
 
 namespace {
@@ -49,7 +49,8 @@ TEST_F(FloodTest, ThirtySecondsOfRandomBytesWhileCommandsAndAJobRun) {
       for (char& c : bytes) c = static_cast<char>(random());
       module_.Inject(bytes);
       flooded += 200;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // about 20 kB/s, ten times 19200 baud
+      std::this_thread::sleep_for(
+          std::chrono::milliseconds(10));  // about 20 kB/s, ten times 19200 baud
     }
   });
 
@@ -68,7 +69,8 @@ TEST_F(FloodTest, ThirtySecondsOfRandomBytesWhileCommandsAndAJobRun) {
   // A command every 200 ms and the frequency reset's write job.
   QTimer commands;
   int sent = 0;
-  QObject::connect(&commands, &QTimer::timeout, [&] { form_.SendCommand("QX_CMD#C" + std::to_string(sent++ % 10)); });
+  QObject::connect(&commands, &QTimer::timeout,
+                   [&] { form_.SendCommand("QX_CMD#C" + std::to_string(sent++ % 10)); });
   commands.start(200);
   form_.Timer3->setInterval(20);
   ui_.Button36->click();
@@ -78,7 +80,11 @@ TEST_F(FloodTest, ThirtySecondsOfRandomBytesWhileCommandsAndAJobRun) {
   stop = true;
   flood.join();
   commands.stop();
-  WaitFor([&] { return !form_.Transaction.Busy() && !form_.Timer5->isActive() && !form_.Timer3->isActive(); }, 10000);
+  WaitFor(
+      [&] {
+        return !form_.Transaction.Busy() && !form_.Timer5->isActive() && !form_.Timer3->isActive();
+      },
+      10000);
   probe.stop();
 
   EXPECT_GT(sent, 100);
@@ -94,7 +100,8 @@ TEST_F(FloodTest, ThirtySecondsOfRandomBytesWhileCommandsAndAJobRun) {
 #ifndef __SANITIZE_ADDRESS__  // AddressSanitizer keeps freed memory in quarantine
   EXPECT_LT(grownKiB, 8 * shownKiB + 32 * 1024) << "shown " << shownKiB << " KiB";
 #endif
-  EXPECT_GE(static_cast<long>(ui_.Memo2->Text().size()), flooded.load() / 2);  // the flood was shown
+  EXPECT_GE(static_cast<long>(ui_.Memo2->Text().size()),
+            flooded.load() / 2);  // the flood was shown
 }
 
 }  // namespace

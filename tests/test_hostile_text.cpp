@@ -9,9 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "page_test.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "page_test.h"
 #include "ui_tform1.h"
 
 namespace {
@@ -20,7 +20,9 @@ const std::string kDirectives = "%s%n%x%p%99999d";
 const std::string kControl = std::string("\x01\x02\x1b[2J\x7f\t\r\n", 10);
 const std::string kLatin1 = "\xe9\xff\xa0";  // é, ÿ and a no-break space as single bytes
 
-QString Latin1(const std::string& bytes) { return QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size())); }
+QString Latin1(const std::string& bytes) {
+  return QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size()));
+}
 
 class HostileTextTest : public PageTest {
  protected:
@@ -71,9 +73,9 @@ TEST_F(HostileTextTest, TypedCommandsGoOnTheWireByteForByte) {
     std::string prefix, suffix;  // what the page puts around the typed text
   };
   const Box boxes[] = {
-      {ui_.Edit15, ui_.Button3, "", ""},      // the manual command
-      {ui_.Edit12, ui_.Button8, "", ""},      // "Send QX_CMD"
-      {ui_.Edit13, ui_.Button10, "", ""},     // "Send Text"
+      {ui_.Edit15, ui_.Button3, "", ""},            // the manual command
+      {ui_.Edit12, ui_.Button8, "", ""},            // "Send QX_CMD"
+      {ui_.Edit13, ui_.Button10, "", ""},           // "Send Text"
       {ui_.Edit10, ui_.Button5, "QX_CMD#L4", "?"},  // "Read EEPROM"
   };
   for (const Box& box : boxes) {

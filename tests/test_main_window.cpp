@@ -12,16 +12,16 @@
 #include <atomic>
 #include <thread>
 
-#include "freq/cc1000_calc.h"
-#include "common/convert.h"
 #include "app/eval_application.h"
+#include "common/convert.h"
+#include "freq/cc1000_calc.h"
+#include "main/tform1.h"
 #include "pty.h"
 #include "scripted_boxes.h"
 #include "serial/serial_comms.h"
-#include "main/tform1.h"
+#include "stored_module.h"
 #include "virtual_module.h"
 #include "wait.h"
-#include "stored_module.h"
 #include "window_environment.h"
 
 namespace {
@@ -67,9 +67,12 @@ TEST_F(MainWindowTest, PagesCaptionsOrderAndVisibility) {
     bool visible;
   };
   const Page top[] = {
-      {"Settings", "Module Settings", true},     {"TabSheet4", "PC Settings", false},
-      {"TabSheet2", "Communication Mode", true}, {"TabSheet1", "DAXO Settings", false},
-      {"TabSheet3", "Custom Frequency Settings", false}, {"TabSheet10", "In Progress", false},
+      {"Settings", "Module Settings", true},
+      {"TabSheet4", "PC Settings", false},
+      {"TabSheet2", "Communication Mode", true},
+      {"TabSheet1", "DAXO Settings", false},
+      {"TabSheet3", "Custom Frequency Settings", false},
+      {"TabSheet10", "In Progress", false},
   };
   ASSERT_EQ(pc1->count(), 6);
   for (int i = 0; i < 6; ++i) {
@@ -113,9 +116,9 @@ TEST_F(MainWindowTest, TimersIntervalsAndStates) {
     bool active;
   };
   const Timer timers[] = {
-      {"Timer1", 1, false},       {"Timer2", 50, false}, {"Timer3", 60, false},
-      {"Timer5", 1, false},       {"TS_CMD_Timer", 60, false}, {"Timer6", 150, false},
-      {"Timer7", 1, false},       {"Timer8", 1000, true},
+      {"Timer1", 1, false}, {"Timer2", 50, false},       {"Timer3", 60, false},
+      {"Timer5", 1, false}, {"TS_CMD_Timer", 60, false}, {"Timer6", 150, false},
+      {"Timer7", 1, false}, {"Timer8", 1000, true},
   };
   for (const Timer& t : timers) {
     SCOPED_TRACE(t.name);

@@ -7,13 +7,13 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "protocol/command_texts.h"
 #include "main/gauge.h"
 #include "main/radio_group.h"
-#include "serial/serial_comms.h"
-#include "page_test.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "page_test.h"
+#include "protocol/command_texts.h"
+#include "serial/serial_comms.h"
 #include "ui_tform1.h"
 #include "wait.h"
 
@@ -144,7 +144,8 @@ TEST_F(BlindWriteTest, EachCommandIsFollowedByAnAck) {
   const int values[] = {0x40, 0x50, 0x60};
   for (int i = 0; i < 3; ++i) form_.EepromImage[208 + i] = Hex2(values[i]);
   form_.StartBlindWriteJob(208, 3);
-  ASSERT_TRUE(WaitFor([&] { return !form_.Timer6->isActive() && !form_.TS_CMD_Timer->isActive(); }, 5000));
+  ASSERT_TRUE(
+      WaitFor([&] { return !form_.Timer6->isActive() && !form_.TS_CMD_Timer->isActive(); }, 5000));
   ASSERT_TRUE(module_.WaitForCommands(3));
   EXPECT_EQ(module_.Received(), "QX_CMD#L4D040ACKQX_CMD#L4D150ACKQX_CMD#L4D260ACK");
   EXPECT_EQ(ui_.Memo2->Text(),

@@ -5,11 +5,11 @@
 #include <set>
 #include <stdexcept>
 
-#include "freq/cc1000_calc.h"
-#include "memory/channel_table.h"
 #include "common/convert.h"
-#include "memory/custom_baud.h"
+#include "freq/cc1000_calc.h"
 #include "freq/frequency_sets.h"
+#include "memory/channel_table.h"
+#include "memory/custom_baud.h"
 #include "memory/memory_map.h"
 
 namespace {
@@ -31,12 +31,16 @@ TEST(CustomBaud, DivisorAndTimingWordBytes) {
     const char* bytes;  // addresses 0x51 … 0x54
   };
   const Case cases[] = {
-      {300, 1666, 36666, "82 06 8F 3A"},  {83333, 5, 132, "05 00 00 84"},
+      {300, 1666, 36666, "82 06 8F 3A"},
+      {83333, 5, 132, "05 00 00 84"},
       {9615, 51, 1144, "33 00 04 78"},
       // Extended precision leaves 11 000 000 / rate just below a whole number.
-      {440, 1135, 24999, "6F 04 61 A7"},  {500, 999, 21999, "E7 03 55 EF"},
-      {880, 567, 12499, "37 02 30 D3"},   {1000, 499, 10999, "F3 01 2A F7"},
-      {1760, 283, 6249, "1B 01 18 69"},   {2000, 249, 5499, "F9 00 15 7B"},
+      {440, 1135, 24999, "6F 04 61 A7"},
+      {500, 999, 21999, "E7 03 55 EF"},
+      {880, 567, 12499, "37 02 30 D3"},
+      {1000, 499, 10999, "F3 01 2A F7"},
+      {1760, 283, 6249, "1B 01 18 69"},
+      {2000, 249, 5499, "F9 00 15 7B"},
       {4000, 124, 2749, "7C 00 0A BD"},
   };
   for (const Case& c : cases) {
@@ -64,7 +68,7 @@ TEST(CustomBaud, HiddenCalculatorFigures) {
   EXPECT_EQ(ClosestQuarterStepRate(9600), "9615.38");
   EXPECT_EQ(ClosestQuarterStepRate(19200), "19230.77");
   EXPECT_THROW(ClosestQuarterStepRate(0), std::domain_error);
-  EXPECT_THROW(ClosestQuarterStepRate(-8000000), std::domain_error);  // divisor -1
+  EXPECT_THROW(ClosestQuarterStepRate(-8000000), std::domain_error);         // divisor -1
   EXPECT_THROW(ClosestQuarterStepRate(-2147483647 - 1), std::domain_error);  // divisor -1 too
   EXPECT_EQ(ClosestQuarterStepRate(-1), "-1.00");
 }
@@ -73,7 +77,8 @@ TEST(GroupIdentifier, HexCheck) {
   for (const char* text : {"", "0", "12", "1A2B3", "FF", "0123456789ABCDEF"}) {
     EXPECT_TRUE(IsHexText(text)) << text;
   }
-  for (const char* text : {"ab", "1 ", "G", "0x1", "-1", "%s"}) EXPECT_FALSE(IsHexText(text)) << text;
+  for (const char* text : {"ab", "1 ", "G", "0x1", "-1", "%s"})
+    EXPECT_FALSE(IsHexText(text)) << text;
 }
 
 TEST(FrequencySets, LowerSetIsTheHigherSetLessDoubleSubtraction) {
@@ -107,7 +112,8 @@ TEST(ChannelTable, FrequencyResetOfTheHigherSet) {
 
   const std::string listing = ChannelTableListing(table);
   std::vector<std::string> lines;
-  for (size_t start = 0, end; (end = listing.find("\r\n", start)) != std::string::npos; start = end + 2) {
+  for (size_t start = 0, end; (end = listing.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
     lines.push_back(listing.substr(start, end - start));
   }
   ASSERT_EQ(lines.size(), 30u);
@@ -143,7 +149,8 @@ TEST(ChannelTable, ReceiverAndTransmitOnlyTablesOfTheDefaultBoxes) {
   EXPECT_EQ(Entry(receiver, kReceiveBlock, kReceiveBlock, 3), "42 00 01 50");
   EXPECT_EQ(Entry(receiver, kReceiveBlock, kTransmitBlock, 3), "41 F8 B8 50");
 
-  const std::vector<std::string> transmitOnly = TransmitOnlyChannelTable(calc, DefaultBoxes(), false);
+  const std::vector<std::string> transmitOnly =
+      TransmitOnlyChannelTable(calc, DefaultBoxes(), false);
   ASSERT_EQ(transmitOnly.size(), 80u);
   EXPECT_EQ(Entry(transmitOnly, kReceiveBlock, kReceiveBlock, 0), "41 81 86 50");
   for (int n = 0; n < 10; ++n) {
@@ -163,8 +170,9 @@ TEST(ChannelTable, FrequenciesOutsideTheCalculatorsRangeStayWellDefined) {
   const double wild[] = {0, -1, 1e-300, 100, 5000, 1e300, -1e300};
   for (const double x : wild) {
     f[4] = x;
-    for (const auto& table : {ReceiverChannelTable(calc, f), TransmitOnlyChannelTable(calc, f, true),
-                              ResetChannelTable(calc, f)}) {
+    for (const auto& table :
+         {ReceiverChannelTable(calc, f), TransmitOnlyChannelTable(calc, f, true),
+          ResetChannelTable(calc, f)}) {
       for (const std::string& text : table) {
         EXPECT_FALSE(text.empty());
         EXPECT_LE(text.size(), 8u) << FloatToStr(x);

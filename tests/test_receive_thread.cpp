@@ -6,8 +6,8 @@
 
 #include "hook_recorder.h"
 #include "pty.h"
-#include "serial/rs232_thread.h"
 #include "scripted_boxes.h"
+#include "serial/rs232_thread.h"
 #include "serial/serial_comms.h"
 #include "serial/serial_device.h"
 

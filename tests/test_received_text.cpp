@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "pty.h"
 #include "main/received_text.h"
+#include "pty.h"
 #include "serial/serial_comms.h"
 
 namespace {

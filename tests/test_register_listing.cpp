@@ -89,7 +89,8 @@ TEST(RegisterListing, ChannelScanFindsTenDistinctFrequenciesTwice) {
   EXPECT_EQ(lines[11].substr(0, 27), "\tde\t0x43,0x92,0xE7,0x50\t; 4");
   // The second pass finds the same ten frequencies.
   for (int n = 0; n < 10; ++n) {
-    const std::string frequency = lines[n].substr(lines[n].find("; "), lines[n].find("MHz") - lines[n].find("; "));
+    const std::string frequency =
+        lines[n].substr(lines[n].find("; "), lines[n].find("MHz") - lines[n].find("; "));
     EXPECT_NE(lines[11 + n].find(frequency + "MHz"), std::string::npos) << n;
   }
   using namespace memory_map;

@@ -9,13 +9,13 @@
 
 #include "freq/cc1000_calc.h"
 #include "main/gauge.h"
-#include "page_test.h"
-#include "memory/register_listing.h"
 #include "main/text_memo.h"
-#include "text_lines.h"
 #include "main/tform1.h"
-#include "ui_tform1.h"
 #include "main/up_down.h"
+#include "memory/register_listing.h"
+#include "page_test.h"
+#include "text_lines.h"
+#include "ui_tform1.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ TEST_F(RegisterToolsTest, SetFrequencyShowsTheRegistersAndTouchesNothingElse) {
   const std::pair<QLineEdit*, const char*> boxes[] = {
       {ui_.Edit3, "65"}, {ui_.Edit4, "A0"}, {ui_.Edit5, "01"}, {ui_.Edit6, "43"},
       {ui_.Edit7, "AE"}, {ui_.Edit8, "0E"}, {ui_.Edit2, "78"}, {ui_.Edit14, "50"}};
-  for (const auto& [box, text] : boxes) EXPECT_EQ(box->text(), text) << box->objectName().toStdString();
+  for (const auto& [box, text] : boxes)
+    EXPECT_EQ(box->text(), text) << box->objectName().toStdString();
   EXPECT_EQ(ui_.Edit1->text(), "433.923385286458");
   EXPECT_EQ(ui_.Memo1->Text(), "LO Freq: 434.107333333333 MHz\r\nTX Freq: 433.923385286458 MHz");
   EXPECT_EQ(ui_.Label8->text(), "LO Freq: 434.107333333333 MHz");
@@ -73,7 +74,8 @@ TEST_F(RegisterToolsTest, LoadNewSettingsListsAndWritesBothTables) {
   LoadSettingsChoice defaults;
   defaults.offset = 0.060000000000002274;
   EXPECT_EQ(ui_.Memo1->Text(), LoadNewSettingsTable(calc, defaults).listing);
-  EXPECT_EQ(Lines(ui_.Memo1->Text())[0], "\tde\t0x5E,0x9E,0x00,0x70\t;\t433.135MHz\tLO Freq: 433.101");
+  EXPECT_EQ(Lines(ui_.Memo1->Text())[0],
+            "\tde\t0x5E,0x9E,0x00,0x70\t;\t433.135MHz\tLO Freq: 433.101");
   ASSERT_TRUE(JobDone(form_.Timer3, 30000));
   ASSERT_TRUE(module_.WaitForCommands(80));
   EXPECT_EQ(module_.Commands(), WritesFrom(0x80, 80));
@@ -99,7 +101,8 @@ TEST_F(RegisterToolsTest, LoadNewSettingsForATransmitOnlyModuleWithMatchedTransm
   ASSERT_TRUE(JobDone(form_.Timer3, 30000));
   ASSERT_TRUE(module_.WaitForCommands(80));
   EXPECT_EQ(module_.Commands(), WritesFrom(0x80, 80));
-  EXPECT_EQ("\tde\t0x" + Hex2(module_.Memory(0x80)) + ",0x" + Hex2(module_.Memory(0x81)), lines[0].substr(0, 13));
+  EXPECT_EQ("\tde\t0x" + Hex2(module_.Memory(0x80)) + ",0x" + Hex2(module_.Memory(0x81)),
+            lines[0].substr(0, 13));
 }
 
 TEST_F(RegisterToolsTest, BadOffsetChangesNothing) {
@@ -140,7 +143,8 @@ TEST_F(RegisterToolsTest, SetBackCompatableAndSetOptimisedRunTheirHandlers) {
   ui_.Button15->click();  // the group identifier's "Set"
   ASSERT_TRUE(JobDone(form_.Timer3));
   ASSERT_TRUE(module_.WaitForCommands(3));
-  EXPECT_EQ(module_.Commands(), (std::vector<std::string>{"QX_CMD#F00", "QX_CMD#L41D12", "QX_CMD#L41E34"}));
+  EXPECT_EQ(module_.Commands(),
+            (std::vector<std::string>{"QX_CMD#F00", "QX_CMD#L41D12", "QX_CMD#L41E34"}));
 }
 
 }  // namespace

@@ -16,7 +16,8 @@
 namespace {
 
 const char* const kComError =
-    "Unable to Access %s\rThe Port is either missing or already in use.\nPlease correct and try again.";
+    "Unable to Access %s\rThe Port is either missing or already in use.\nPlease correct and try "
+    "again.";
 
 std::string ComErrorFor(const std::string& name) {
   std::string text = kComError;
@@ -164,19 +165,16 @@ TEST_F(SerialCommsTest, EveryRateOfTheSettingsListIsSetAndReadBackExactly) {
 
 TEST_F(SerialCommsTest, StopBitsAndFlowControlAsTexts) {
   struct Case {
-    const char* setter;    // "stop" or "flow"
+    const char* setter;  // "stop" or "flow"
     const char* text;
     const char* expected;  // what the getter then yields
   };
   const Case cases[] = {
-      {"stop", "1", "1"},
-      {"stop", "2", "2"},
+      {"stop", "1", "1"},       {"stop", "2", "2"},
       {"stop", "1.5", "1"},  // refused: a pseudo-terminal always has 8 data bits
       {"stop", "3", "1"},    // no such setting: unchanged
-      {"stop", "", "1"},
-      {"flow", "HARDWARE", "HARDWARE"},
-      {"flow", "NONE", "NONE"},
-      {"flow", "hardware", "NONE"},  // compared exactly, case included
+      {"stop", "", "1"},        {"flow", "HARDWARE", "HARDWARE"},
+      {"flow", "NONE", "NONE"}, {"flow", "hardware", "NONE"},  // compared exactly, case included
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.setter) + " '" + c.text + "'");

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "serial/serial_comms.h"
 #include "main/tform1.h"
+#include "serial/serial_comms.h"
 #include "serial/trs232_form.h"
 #include "virtual_module.h"
 #include "window_environment.h"
@@ -64,8 +64,12 @@ TEST_F(SerialDialogTest, FirstRunStoresDefaultsAndAsksBeforeTheWindowShows) {
   EXPECT_EQ(env_.dialogs.leftOpen, 0);
   ASSERT_EQ(form.Comms->State(), SerialComms::PortState::Open);
   EXPECT_EQ(form.Comms->DevicePath(), env_.PortEntry("COM1"));
-  for (const auto& [name, value] : {std::pair{"Com", "COM1"}, {"Baud", "19200"}, {"Bits", "8"},
-                                    {"Stop", "1"}, {"Flow", "NONE"}, {"Done", "1"}}) {
+  for (const auto& [name, value] : {std::pair{"Com", "COM1"},
+                                    {"Baud", "19200"},
+                                    {"Bits", "8"},
+                                    {"Stop", "1"},
+                                    {"Flow", "NONE"},
+                                    {"Done", "1"}}) {
     EXPECT_EQ(env_.Stored(name), value) << name;
   }
   EXPECT_TRUE(env_.boxes.Shown().empty());
@@ -76,7 +80,7 @@ TEST_F(SerialDialogTest, FirstRunCancelOpensNothingAndTheNextStartUsesTheDefault
   {
     TForm1 form;
     EXPECT_EQ(form.Comms->State(), SerialComms::PortState::None);
-    EXPECT_EQ(form.Comms->WriteText("lost"), 0);  // lost without a message
+    EXPECT_EQ(form.Comms->WriteText("lost"), 0);               // lost without a message
     EXPECT_EQ(form.Comms->GetReceiveHook(), &TForm1::RxHook);  // kept for a later open
   }
   TForm1 again;
@@ -281,9 +285,11 @@ TEST(SerialDialogForm, Components) {
   EXPECT_EQ(Items(List(form, "ComboBox3")), (QStringList{"5", "6", "7", "8"}));
   EXPECT_EQ(Items(List(form, "ComboBox4")), (QStringList{"1", "1.5", "2"}));
   EXPECT_EQ(Items(List(form, "ComboBox5")), (QStringList{"NONE", "HARDWARE"}));
-  const std::pair<const char*, const char*> labels[] = {
-      {"Label1", "Port"}, {"Label2", "Baud Rate"}, {"Label3", "Data Bits"},
-      {"Label4", "Stop Bits"}, {"Label5", "Flow Control"}};
+  const std::pair<const char*, const char*> labels[] = {{"Label1", "Port"},
+                                                        {"Label2", "Baud Rate"},
+                                                        {"Label3", "Data Bits"},
+                                                        {"Label4", "Stop Bits"},
+                                                        {"Label5", "Flow Control"}};
   for (const auto& [name, caption] : labels) {
     EXPECT_EQ(form.findChild<QLabel*>(name)->text(), caption);
   }

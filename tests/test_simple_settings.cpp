@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "protocol/command_texts.h"
 #include "main/radio_group.h"
-#include "serial/serial_comms.h"
-#include "stored_module.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "protocol/command_texts.h"
+#include "serial/serial_comms.h"
+#include "stored_module.h"
 #include "ui_tform1.h"
 #include "wait.h"
 
@@ -23,12 +23,16 @@ class SimpleSettingsTest : public WindowWithModule {
  protected:
   explicit SimpleSettingsTest(const ModuleOptions& options = {}) : WindowWithModule(options) {}
 
-  bool Idle() { return WaitFor([&] { return !form_.Transaction.Busy(); }); }
+  bool Idle() {
+    return WaitFor([&] { return !form_.Transaction.Busy(); });
+  }
   // The module's record and the log once the exchange of `command` is over.
   void ExpectExchange(const std::string& command) {
     ASSERT_TRUE(Idle());
-    ASSERT_TRUE(WaitFor([&] { return module_.Received() == command + "ACK"; })) << module_.Received();
-    const std::string log = "SENT:\t\t" + command + "\r\nRECEIVED:\t" + command + "\r\nSENT:\t\tACK\r\n";
+    ASSERT_TRUE(WaitFor([&] { return module_.Received() == command + "ACK"; }))
+        << module_.Received();
+    const std::string log =
+        "SENT:\t\t" + command + "\r\nRECEIVED:\t" + command + "\r\nSENT:\t\tACK\r\n";
     EXPECT_TRUE(WaitFor([&] { return ui_.Memo2->Text().rfind(log, 0) == 0; })) << ui_.Memo2->Text();
   }
   // Starts a fresh record once earlier answers have been shown.
@@ -48,7 +52,8 @@ TEST_F(SimpleSettingsTest, StartsWithThePresetChoosers) {
   EXPECT_EQ(ui_.OTHERComboBox1->currentText(), "QX_CMD#H1 (Handshaking ON)");
   EXPECT_EQ(ui_.TESTMODESComboBox1->currentText(), "QX_CMD#T0 (High Side Carrier ON)");
   EXPECT_EQ(ui_.Edit15->text(), "QX_CMD#T3");
-  EXPECT_EQ(ui_.CheckBox1->toolTip(), "Enable to set Default power setting for the current channel.");
+  EXPECT_EQ(ui_.CheckBox1->toolTip(),
+            "Enable to set Default power setting for the current channel.");
   EXPECT_FALSE(ui_.FAST_ACK_CB->isEnabled());
 }
 
@@ -59,16 +64,20 @@ TEST_F(SimpleSettingsTest, EveryPositionOfEveryListSendsItsCommand) {
     std::vector<std::string> commands;  // by position; "" sends nothing
   };
   const List lists[] = {
-      {ui_.POWERComboBox1, ui_.Button30,
+      {ui_.POWERComboBox1,
+       ui_.Button30,
        {"QX_CMD#P0", "QX_CMD#P1", "QX_CMD#P2", "QX_CMD#P3", "QX_CMD#P4", "QX_CMD#P5", "QX_CMD#P6",
         "QX_CMD#P7", "QX_CMD#P8", "QX_CMD#P9", "QX_CMD#P?"}},
-      {ui_.FREQComboBox1, ui_.Button27,
+      {ui_.FREQComboBox1,
+       ui_.Button27,
        {"QX_CMD#C0", "QX_CMD#C1", "QX_CMD#C2", "QX_CMD#C3", "QX_CMD#C4", "QX_CMD#C5", "QX_CMD#C6",
         "QX_CMD#C7", "QX_CMD#C8", "QX_CMD#C9", "QX_CMD#C?"}},
-      {ui_.OTHERComboBox1, ui_.OtherSettingsUpdateButton,
+      {ui_.OTHERComboBox1,
+       ui_.OtherSettingsUpdateButton,
        {"QX_CMD#H1", "QX_CMD#H2", "QX_CMD#I7", "QX_CMD#I8", "QX_CMD#A00", "QX_CMD#A01",
         "QX_CMD#A10", "QX_CMD#A11", ""}},
-      {ui_.TESTMODESComboBox1, ui_.TestModeUpdateButton,
+      {ui_.TESTMODESComboBox1,
+       ui_.TestModeUpdateButton,
        {"QX_CMD#T0", "QX_CMD#T1", "QX_CMD#T2", "QX_CMD#T3", "QX_CMD#T4"}},
   };
   for (const List& l : lists) {
@@ -85,7 +94,8 @@ TEST_F(SimpleSettingsTest, EveryPositionOfEveryListSendsItsCommand) {
         continue;
       }
       ASSERT_TRUE(Idle());
-      ASSERT_TRUE(WaitFor([&] { return module_.Received() == command + "ACK"; })) << module_.Received();
+      ASSERT_TRUE(WaitFor([&] { return module_.Received() == command + "ACK"; }))
+          << module_.Received();
       // Queries and the version string are answered after the exchange; the
       // settings asked for are the last ones set in this loop.
       std::string reply;
@@ -104,7 +114,8 @@ TEST_F(SimpleSettingsTest, EveryPositionOfEveryListSendsItsCommand) {
         EXPECT_TRUE(WaitFor([&] { return ui_.FAST_ACK_CB->isChecked(); }));
         EXPECT_TRUE(WaitFor([&] {
           return ui_.Memo2->Text() ==
-                 "SENT:\t\tQX_CMD#I8\r\nRECEIVED:\t'0x06' (FAST ACK)\r\nSENT:\t\t'0x06' (FAST ACK)\r\n";
+                 "SENT:\t\tQX_CMD#I8\r\nRECEIVED:\t'0x06' (FAST ACK)\r\nSENT:\t\t'0x06' (FAST "
+                 "ACK)\r\n";
         })) << ui_.Memo2->Text();
       }
     }
@@ -133,7 +144,8 @@ TEST_F(SimpleSettingsTest, UartUpdateAsksAboutThePcSettings) {
     EXPECT_EQ(shown.back().buttons, BoxButtons::YesNo);
     EXPECT_EQ(setup_.env.dialogs.shown, dialogsBefore + (yes ? 1 : 0));
     ASSERT_TRUE(Idle());
-    EXPECT_TRUE(WaitFor([&] { return module_.Received() == command + "ACK"; })) << module_.Received();
+    EXPECT_TRUE(WaitFor([&] { return module_.Received() == command + "ACK"; }))
+        << module_.Received();
   }
   EXPECT_EQ(form_.Comms->GetBaudRate(), "19200");  // the dialogs were left unchanged
 }
@@ -149,7 +161,7 @@ TEST_F(SimpleSettingsTest, SetDefaultSwitchesThePowerItemsKeepingTheSelection) {
   Reset();
   ui_.POWERComboBox1->setCurrentIndex(10);
   ui_.Button30->click();
-  ExpectExchange("QX_CMD#P?" );
+  ExpectExchange("QX_CMD#P?");
   ui_.POWERComboBox1->setCurrentIndex(3);
   ui_.CheckBox1->click();
   EXPECT_EQ(ui_.POWERComboBox1->currentText(), "QX_CMD#P3");
@@ -157,8 +169,9 @@ TEST_F(SimpleSettingsTest, SetDefaultSwitchesThePowerItemsKeepingTheSelection) {
 
 TEST_F(SimpleSettingsTest, TypedCommandsGoOutAsTyped) {
   ui_.Button3->click();  // the default text
-  const std::string log = std::string("SENT:\t\tQX_CMD#T3\r\nRECEIVED:\tQX_CMD#T3\r\nSENT:\t\tACK\r\n") +
-                          "RECEIVED:\t" + ModuleProtocol::kVersion + "\r\n";
+  const std::string log =
+      std::string("SENT:\t\tQX_CMD#T3\r\nRECEIVED:\tQX_CMD#T3\r\nSENT:\t\tACK\r\n") +
+      "RECEIVED:\t" + ModuleProtocol::kVersion + "\r\n";
   ASSERT_TRUE(WaitFor([&] { return ui_.Memo2->Text() == log; })) << ui_.Memo2->Text();
   EXPECT_EQ(module_.Received(), "QX_CMD#T3ACK");
   Reset();

@@ -16,7 +16,11 @@ TEST(TaskList, CursorAndOrder) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"new list", [](QX_TaskList& l) { return std::vector<std::string>{l.Next(), l.Next()}; }, {"", ""}},
+      {"new list",
+       [](QX_TaskList& l) {
+         return std::vector<std::string>{l.Next(), l.Next()};
+       },
+       {"", ""}},
       {"two texts, rewound",
        [](QX_TaskList& l) {
          l.Add("A");

@@ -32,8 +32,8 @@ TEST(TermiosCodec, EveryAcceptableCombinationRoundTrips) {
         const LineSettings s = Settings(19200, bits, parity, stop);
         if (!IsAcceptableLineSettings(s)) continue;
         ++accepted;
-        EXPECT_EQ(RoundTrip(s), s) << int(bits) << " bits, parity " << int(parity) << ", stop "
-                                   << int(stop);
+        EXPECT_EQ(RoundTrip(s), s)
+            << int(bits) << " bits, parity " << int(parity) << ", stop " << int(stop);
       }
     }
   }
@@ -45,17 +45,16 @@ TEST(TermiosCodec, RecordsNoLineCanTakeAreRefused) {
   const LineSettings refused[] = {
       Settings(19200, 8, 0, 1),  // 1.5 stop bits need 5 data bits
       Settings(19200, 5, 0, 2),  // 2 stop bits with 5 data bits
-      Settings(19200, 9, 0, 0), Settings(19200, 4, 0, 0), Settings(0, 8, 0, 0),
-      Settings(4294967295u, 8, 0, 0),
-      Settings(19200, 8, 5, 0), Settings(19200, 8, 0, 3),
+      Settings(19200, 9, 0, 0),       Settings(19200, 4, 0, 0), Settings(0, 8, 0, 0),
+      Settings(4294967295u, 8, 0, 0), Settings(19200, 8, 5, 0), Settings(19200, 8, 0, 3),
   };
   for (const auto& s : refused) EXPECT_FALSE(IsAcceptableLineSettings(s));
 }
 
 TEST(TermiosCodec, RatesOfTheSettingsListAreExact) {
   const std::pair<uint32_t, unsigned> rates[] = {
-      {300, B300},     {600, B600},     {1200, B1200},   {2400, B2400},   {4800, B4800},
-      {9600, B9600},   {14400, BOTHER}, {19200, B19200}, {28800, BOTHER}, {38400, B38400},
+      {300, B300},     {600, B600},     {1200, B1200},     {2400, B2400},   {4800, B4800},
+      {9600, B9600},   {14400, BOTHER}, {19200, B19200},   {28800, BOTHER}, {38400, B38400},
       {56000, BOTHER}, {57600, B57600}, {115200, B115200},
   };
   for (const auto& [rate, code] : rates) {
@@ -71,8 +70,8 @@ TEST(TermiosCodec, RatesOfTheSettingsListAreExact) {
 TEST(TermiosCodec, FlowControlAndRts) {
   struct Case {
     bool cts;
-    uint8_t rts;         // requested
-    bool crtscts;        // in the record
+    uint8_t rts;   // requested
+    bool crtscts;  // in the record
     uint8_t readBackRts;
   };
   const Case cases[] = {

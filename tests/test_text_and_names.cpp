@@ -10,9 +10,16 @@ namespace {
 
 TEST(StrToInt, ConvertsWholeNumbers) {
   const std::pair<const char*, int> cases[] = {
-      {"19200", 19200}, {"0", 0},        {"  42", 42},        {"+7", 7},
-      {"-5", -5},       {"$1F", 31},     {"0x10", 16},        {"2147483647", 2147483647},
-      {"-2147483648", -2147483647 - 1},  {"$FFFFFFFF", -1},
+      {"19200", 19200},
+      {"0", 0},
+      {"  42", 42},
+      {"+7", 7},
+      {"-5", -5},
+      {"$1F", 31},
+      {"0x10", 16},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"$FFFFFFFF", -1},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(StrToInt(text), value) << text;
 }
@@ -37,11 +44,21 @@ class PortNamesTest : public ::testing::Test {
 
 TEST_F(PortNamesTest, DefaultTable) {
   const std::pair<const char*, const char*> cases[] = {
-      {"COM1", "/dev/ttyS0"},     {"COM4", "/dev/ttyS3"},     {"com2", "/dev/ttyS1"},
-      {"COM5", "/dev/ttyUSB0"},   {"COM20", "/dev/ttyUSB15"}, {"COM21", "/dev/ttyACM0"},
-      {"COM36", "/dev/ttyACM15"}, {"COM37", ""},              {"COM100", ""},
-      {"COM101", ""},             {"COM0", ""},               {"COM01", ""},
-      {"COM", ""},                {"LPT1", ""},               {"", ""},
+      {"COM1", "/dev/ttyS0"},
+      {"COM4", "/dev/ttyS3"},
+      {"com2", "/dev/ttyS1"},
+      {"COM5", "/dev/ttyUSB0"},
+      {"COM20", "/dev/ttyUSB15"},
+      {"COM21", "/dev/ttyACM0"},
+      {"COM36", "/dev/ttyACM15"},
+      {"COM37", ""},
+      {"COM100", ""},
+      {"COM101", ""},
+      {"COM0", ""},
+      {"COM01", ""},
+      {"COM", ""},
+      {"LPT1", ""},
+      {"", ""},
       {"/dev/pts/7", "/dev/pts/7"},
   };
   for (const auto& [name, device] : cases) EXPECT_EQ(ResolvePortName(name), device) << name;

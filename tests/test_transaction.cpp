@@ -8,9 +8,9 @@
 #include <mutex>
 #include <thread>
 
+#include "protocol/qx_cmd.h"
 #include "pty.h"
 #include "scripted_boxes.h"
-#include "protocol/qx_cmd.h"
 #include "serial/serial_comms.h"
 #include "virtual_module.h"
 
@@ -62,7 +62,8 @@ class TransactionTest : public ::testing::Test {
     port_->SetReceiveHook(&PortHook);
   }
   bool Ended() {
-    for (int i = 0; i < 500 && state_.Busy(); ++i) std::this_thread::sleep_for(1ms);  // bounded poll
+    for (int i = 0; i < 500 && state_.Busy(); ++i)
+      std::this_thread::sleep_for(1ms);  // bounded poll
     return !state_.Busy();
   }
   std::vector<std::string> Lines() {
@@ -93,8 +94,8 @@ TEST_F(TransactionTest, ExactEchoIsConfirmedWithAck) {
 TEST_F(TransactionTest, WrongEchoEndsWithoutAck) {
   struct Case {
     const char* name;
-    std::string answer;   // what the module sends back
-    std::string logged;   // after "RECEIVED:\t"
+    std::string answer;  // what the module sends back
+    std::string logged;  // after "RECEIVED:\t"
   };
   const Case cases[] = {
       {"another command", "QX_CMD#C4", "QX_CMD#C4"},
@@ -128,8 +129,7 @@ TEST_F(TransactionTest, FastAcknowledgementIsAnsweredWithTheSameByte) {
   Open(module.PortPath());
   state_.Begin("QX_CMD#C3", *port_);
   ASSERT_TRUE(Ended());
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"SENT:\t\tQX_CMD#C3",
-                                               "RECEIVED:\t'0x06' (FAST ACK)",
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"SENT:\t\tQX_CMD#C3", "RECEIVED:\t'0x06' (FAST ACK)",
                                                "SENT:\t\t'0x06' (FAST ACK)"}));
   EXPECT_TRUE(module.WaitForCommands(1));
   EXPECT_EQ(module.Received(), "QX_CMD#C3\x06");
@@ -166,7 +166,8 @@ TEST_F(TransactionTest, ShortReplyWaitsAndIsHandedBackWhenAbandoned) {
   Open(module.PortPath());
   std::string slot = "old";
   state_.Begin("QX_CMD#L40A?", *port_, 2, &slot);
-  ASSERT_TRUE(module.WaitUntil([](const std::string&, const std::string& s) { return s.size() == 13; }));
+  ASSERT_TRUE(
+      module.WaitUntil([](const std::string&, const std::string& s) { return s.size() == 13; }));
   ASSERT_TRUE(state_.Busy());
   state_.Abandon();  // as the watchdog does
   std::unique_lock<std::mutex> lock(recorded_.mutex);

@@ -1,7 +1,7 @@
 // The virtual module's behaviour on the wire, seen from the program's side
 // of a real pseudo-terminal.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -53,8 +53,12 @@ TEST(VirtualModule, Exchanges) {
       {"version", {}, "QX_CMD#T3", "ACK", std::string("QX_CMD#T3") + ModuleProtocol::kVersion},
       {"baud query", {}, "QX_CMD#U?", "ACK", "QX_CMD#U?U4\r\n"},
       {"fast ack", With([](ModuleOptions& o) { o.fastAck = true; }), "QX_CMD#L40B?", "\x06",
-       "\x06" "0B"},
-      {"wrong fourth character", With([](ModuleOptions& o) { o.wrongCharAt = 4; o.wrongChar = 'X'; }),
+       "\x06"
+       "0B"},
+      {"wrong fourth character", With([](ModuleOptions& o) {
+         o.wrongCharAt = 4;
+         o.wrongChar = 'X';
+       }),
        "QX_CMD#C3", "ACK", "QX_XMD#C3"},
       {"no echo", With([](ModuleOptions& o) { o.echo = false; }), "QX_CMD#C3", "ACK", ""},
       {"no reply", With([](ModuleOptions& o) { o.reply = ModuleOptions::Reply::None; }),
@@ -63,7 +67,10 @@ TEST(VirtualModule, Exchanges) {
        "QX_CMD#L40A?", "ACK", "QX_CMD#L40A?0"},
       {"transmit only", With([](ModuleOptions& o) { o.type = ModuleOptions::Type::TS; }),
        "QX_CMD#L40A?", "ACK", ""},
-      {"paced at 19200 baud", With([](ModuleOptions& o) { o.baud = 19200; o.latencyUs = 100; }),
+      {"paced at 19200 baud", With([](ModuleOptions& o) {
+         o.baud = 19200;
+         o.latencyUs = 100;
+       }),
        "QX_CMD#L40C?", "ACK", "QX_CMD#L40C?0C"},
   };
   for (const Exchange& c : cases) {

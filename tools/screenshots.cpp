@@ -14,9 +14,9 @@
 
 #include "app/eval_application.h"
 #include "common/message_boxes.h"
-#include "stored_port.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "stored_port.h"
 #include "ui_tform1.h"
 #include "virtual_module.h"
 
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   Wait([&] { return module.Commands().size() == 1 && idle(); });
   ui.Button30->click();  // power level 9
   Wait([&] { return module.Commands().size() == 2 && idle(); });
-  ui.Button3->click();   // the typed command, "QX_CMD#T3": the version text comes back
+  ui.Button3->click();  // the typed command, "QX_CMD#T3": the version text comes back
   Wait([&] { return ui.Memo2->Text().find("virtual module") != std::string::npos && idle(); });
   bool ok = Save(form, folder, "simple-settings.png");
 

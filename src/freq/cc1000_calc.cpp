@@ -9,10 +9,10 @@ namespace {
 
 // Decimal constants are the doubles nearest to them (0.001 and 1e-6 of the
 // transmit frequency excepted); the others are exact in any format.
-constexpr double kIf = 0.15;          // intermediate frequency, MHz
-constexpr double kHalfSep = 0.032;    // half the tone separation, MHz
-constexpr double kSep = 0.064;        // tone separation, MHz
-constexpr double kMinRef = 1.053;     // admissible receive reference, MHz
+constexpr double kIf = 0.15;        // intermediate frequency, MHz
+constexpr double kHalfSep = 0.032;  // half the tone separation, MHz
+constexpr double kSep = 0.064;      // tone separation, MHz
+constexpr double kMinRef = 1.053;   // admissible receive reference, MHz
 constexpr double kMaxRef = 2.46;
 constexpr double kMinWord = 4194304;  // admissible frequency word
 constexpr double kMaxWord = 16751615;
@@ -47,9 +47,8 @@ void CC1000_Calc::CalculateIn(double rxFreq, double txFreq, double offset, bool 
   const double fTx = txFreq > 0 ? static_cast<double>(Ext(txFreq) + Ext(offset)) : RxFreq;
 
   // The word of the lower tone, 32 kHz below the centre, plus 0.5 for rounding.
-  const double w =
-      static_cast<double>((Ext(fTx) * Ext(1000000) - Ext(32000)) * Ext(16384) / txRef -
-                          Ext(8192) + Ext(0.5));
+  const double w = static_cast<double>((Ext(fTx) * Ext(1000000) - Ext(32000)) * Ext(16384) / txRef -
+                                       Ext(8192) + Ext(0.5));
   Freq2B = Trunc32(Ext(w) / Ext(65536));
   Freq1B = Trunc32((Ext(w) - Ext(Freq2B) * Ext(65536)) / Ext(256));
   Freq0B = Trunc32(Ext(w) - Ext(Freq2B) * Ext(65536) - Ext(Freq1B) * Ext(256));
@@ -65,9 +64,9 @@ void CC1000_Calc::CalculateIn(double rxFreq, double txFreq, double offset, bool 
   // The centre frequency the word really produces: half the separation is
   // added to the word before scaling and again, as 0.032 MHz, after it.
   const Ext halfSepWord = Ext(0.001L) * Ext(64) * Ext(0.5);
-  const double t = static_cast<double>(
-      (Ext(w) + Ext(8192) + halfSepWord) * (Ext(1) / Ext(16384)) * txRef * Ext(1e-6L) +
-      Ext(kHalfSep));
+  const double t = static_cast<double>((Ext(w) + Ext(8192) + halfSepWord) * (Ext(1) / Ext(16384)) *
+                                           txRef * Ext(1e-6L) +
+                                       Ext(kHalfSep));
   TxFreq = static_cast<double>(Ext(t) - Ext(offset));
 }
 
@@ -86,13 +85,13 @@ int32_t CC1000_Calc::FindRxSettingIn(double x) {
       const Ext up = Ext(std::ceil(twoG)) - Ext(twoG);
       const double t = static_cast<double>(up >= down ? Ext(std::floor(twoG)) / Ext(2)
                                                       : Ext(std::ceil(twoG)) / Ext(2));
-      double v = static_cast<double>(Ext(fRef) * Ext(t));  // local oscillator, MHz
+      double v = static_cast<double>(Ext(fRef) * Ext(t));          // local oscillator, MHz
       double w = static_cast<double>(Ext(v) - Ext(c) * Ext(kIf));  // radio frequency received
 
       if (!(Ext(kMinRef) <= Ext(fRef) && Ext(fRef) <= Ext(kMaxRef))) continue;
       double b = static_cast<double>(Ext(v) * Ext(16384) / Ext(fRef) - Ext(8192));
-      const double dWord = static_cast<double>((Ext(w) * Ext(1000000) - Ext(32000)) *
-                                                   Ext(16384) / (Ext(fRef) * Ext(1000000)) -
+      const double dWord = static_cast<double>((Ext(w) * Ext(1000000) - Ext(32000)) * Ext(16384) /
+                                                   (Ext(fRef) * Ext(1000000)) -
                                                Ext(8192));
       if (!(b >= kMinWord && b <= kMaxWord && dWord >= kMinWord && dWord <= kMaxWord)) continue;
       const Ext s = Ext(64000) * Ext(16384) / (Ext(fRef) * Ext(1000000));

@@ -8,11 +8,16 @@ namespace {
 
 QMessageBox::Icon ToQt(BoxIcon icon) {
   switch (icon) {
-    case BoxIcon::Information: return QMessageBox::Information;
-    case BoxIcon::Warning: return QMessageBox::Warning;
-    case BoxIcon::Error: return QMessageBox::Critical;
-    case BoxIcon::Question: return QMessageBox::Question;
-    case BoxIcon::None: break;
+    case BoxIcon::Information:
+      return QMessageBox::Information;
+    case BoxIcon::Warning:
+      return QMessageBox::Warning;
+    case BoxIcon::Error:
+      return QMessageBox::Critical;
+    case BoxIcon::Question:
+      return QMessageBox::Question;
+    case BoxIcon::None:
+      break;
   }
   return QMessageBox::NoIcon;
 }
@@ -33,7 +38,8 @@ BoxResult QtMessageBoxes::Show(const std::string& caption, const std::string& te
   const QString qCaption = QString::fromLocal8Bit(caption.c_str());
   // A lone CR breaks the line in the original texts; Qt wants LF.
   QString qText = QString::fromLocal8Bit(text.c_str());
-  qText.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  qText.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+      .replace(QLatin1Char('\r'), QLatin1Char('\n'));
   if (QThread::currentThread() == qApp->thread()) return ShowNow(qCaption, qText, icon, buttons);
   QMetaObject::invokeMethod(
       qApp, [=] { ShowNow(qCaption, qText, icon, buttons); }, Qt::QueuedConnection);

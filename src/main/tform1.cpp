@@ -1,23 +1,22 @@
 #include "main/tform1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QApplication>
 #include <QScreen>
 #include <QTabBar>
 #include <QTimer>
-
 #include <functional>
 
-#include "freq/cc1000_calc.h"
-#include "protocol/qx_tasklist.h"
 #include "common/message_boxes.h"
+#include "freq/cc1000_calc.h"
 #include "main/radio_group.h"
 #include "main/text_memo.h"
+#include "protocol/qx_tasklist.h"
 #include "serial/serial_comms.h"
 #include "serial/trs232_form.h"
 #include "ui_tform1.h"
@@ -97,7 +96,8 @@ void TForm1::ConnectHandlers() {
   separator->setObjectName(QStringLiteral("N1"));
   // Each handler is guarded: an error it raises is shown, and the program goes on.
   auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
-    connect(sender, signal, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    connect(sender, signal, this,
+            [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
   };
   on(ui->Exit1, &QAction::triggered, &TForm1::Exit1Click);
   on(ui->ChangeRS232Settings1, &QAction::triggered, &TForm1::ChangeRS232Settings1Click);
@@ -179,7 +179,8 @@ void TForm1::ConnectHandlers() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ui->TabSheet3 && event->type() == QEvent::Show) Guarded([this] { TabSheet3Show(); });
+  if (watched == ui->TabSheet3 && event->type() == QEvent::Show)
+    Guarded([this] { TabSheet3Show(); });
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -216,13 +217,13 @@ void TForm1::FormCreate() {
   Calc = std::make_unique<CC1000_Calc>();
   MemCount = 0;
   // The choosers of the Simple Settings page.
-  ui->ModuleChooserGroup->setItemIndex(2);      // "TRS"
-  ui->FrequencyChooser->setItemIndex(0);        // "QXL"
-  ui->UARTComboBox1->setCurrentIndex(4);        // "QX_CMD#U4   (19200)"
-  ui->POWERComboBox1->setCurrentIndex(9);       // "QX_CMD#P9"
-  ui->FREQComboBox1->setCurrentIndex(7);        // "QX_CMD#C7  (Channel 7)"
-  ui->OTHERComboBox1->setCurrentIndex(0);       // "QX_CMD#H1 (Handshaking ON)"
-  ui->TESTMODESComboBox1->setCurrentIndex(0);   // "QX_CMD#T0 (High Side Carrier ON)"
+  ui->ModuleChooserGroup->setItemIndex(2);     // "TRS"
+  ui->FrequencyChooser->setItemIndex(0);       // "QXL"
+  ui->UARTComboBox1->setCurrentIndex(4);       // "QX_CMD#U4   (19200)"
+  ui->POWERComboBox1->setCurrentIndex(9);      // "QX_CMD#P9"
+  ui->FREQComboBox1->setCurrentIndex(7);       // "QX_CMD#C7  (Channel 7)"
+  ui->OTHERComboBox1->setCurrentIndex(0);      // "QX_CMD#H1 (Handshaking ON)"
+  ui->TESTMODESComboBox1->setCurrentIndex(0);  // "QX_CMD#T0 (High Side Carrier ON)"
   TaskList = std::make_unique<QX_TaskList>();
   FillCustomBaudList();
 }

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "freq/frequency_sets.h"
-#include "protocol/qx_cmd.h"
 #include "main/received_text.h"
+#include "protocol/qx_cmd.h"
 
 class CC1000_Calc;
 class QComboBox;
@@ -46,9 +46,9 @@ class TForm1 : public QMainWindow {
   // The module's memory, as "%02X" texts. A slot that a read's reply fills
   // is guarded by Transaction.Lock while the read runs.
   std::array<std::string, 256> EepromImage;
-  std::unique_ptr<CC1000_Calc> Calc;    // the frequency-register calculator
-  int MemCount = 0;                     // bytes of the running write job not yet sent
-  int RetryTicks = 0;                   // ticks spent waiting for a transaction
+  std::unique_ptr<CC1000_Calc> Calc;      // the frequency-register calculator
+  int MemCount = 0;                       // bytes of the running write job not yet sent
+  int RetryTicks = 0;                     // ticks spent waiting for a transaction
   std::unique_ptr<QX_TaskList> TaskList;  // commands queued by the customer presets
 
   QTimer* Timer1;        // bulk memory read loop

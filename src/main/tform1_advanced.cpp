@@ -8,25 +8,26 @@
 #include <QPalette>
 #include <QProgressBar>
 
-#include "freq/cc1000_calc.h"
-#include "memory/channel_table.h"
-#include "protocol/command_texts.h"
 #include "common/convert.h"
-#include "memory/custom_baud.h"
+#include "freq/cc1000_calc.h"
 #include "freq/frequency_sets.h"
-#include "memory/memory_map.h"
 #include "main/palette_colors.h"
 #include "main/radio_group.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "memory/channel_table.h"
+#include "memory/custom_baud.h"
+#include "memory/memory_map.h"
+#include "protocol/command_texts.h"
 #include "ui_tform1.h"
 
 void TForm1::SetUpAdvancedPage() {
   Paint(ui->Panel2, QPalette::Window, QColor(0, 128, 128));  // teal
   Paint(ui->Panel7, QPalette::Window, QColor(128, 0, 0));    // maroon
   Paint(ui->Panel8, QPalette::Window, Qt::black);
-  for (QWidget* title : {static_cast<QWidget*>(ui->Panel2Title), static_cast<QWidget*>(ui->Panel7Title),
-                         static_cast<QWidget*>(ui->Label62), static_cast<QWidget*>(ui->RadioGroup1)}) {
+  for (QWidget* title :
+       {static_cast<QWidget*>(ui->Panel2Title), static_cast<QWidget*>(ui->Panel7Title),
+        static_cast<QWidget*>(ui->Label62), static_cast<QWidget*>(ui->RadioGroup1)}) {
     Paint(title, QPalette::WindowText, Qt::yellow);
   }
   Paint(ui->Button12, QPalette::ButtonText, Qt::red);
@@ -34,7 +35,8 @@ void TForm1::SetUpAdvancedPage() {
 }
 
 void TForm1::FillCustomBaudList() {
-  for (const std::string& rate : CustomBaudRates()) ui->ListBox1->addItem(QString::fromStdString(rate));
+  for (const std::string& rate : CustomBaudRates())
+    ui->ListBox1->addItem(QString::fromStdString(rate));
   ui->ListBox1->setCurrentRow(0);  // "300"
 }
 

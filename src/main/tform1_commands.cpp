@@ -4,8 +4,8 @@
 #include <QTimer>
 
 #include "main/radio_group.h"
-#include "serial/serial_comms.h"
 #include "main/tform1.h"
+#include "serial/serial_comms.h"
 #include "ui_tform1.h"
 
 void TForm1::Log(const std::string& line) { RxHook(line.data(), static_cast<int>(line.size())); }

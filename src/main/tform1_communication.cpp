@@ -8,8 +8,8 @@
 
 #include "common/convert.h"
 #include "main/radio_group.h"
-#include "serial/serial_comms.h"
 #include "main/tform1.h"
+#include "serial/serial_comms.h"
 #include "ui_tform1.h"
 
 namespace {
@@ -28,8 +28,9 @@ void TForm1::SetUpCommunicationPage() {
   Paint(ui->Label65, Qt::red);
   Paint(ui->Label69, QColor(0, 128, 0));  // green
   // Echo mode is off; the count shows all the same until the box first changes.
-  for (QWidget* echoOnly : {static_cast<QWidget*>(ui->Label67), static_cast<QWidget*>(ui->Button42),
-                            static_cast<QWidget*>(ui->Button41), static_cast<QWidget*>(ui->RichEdit2)}) {
+  for (QWidget* echoOnly :
+       {static_cast<QWidget*>(ui->Label67), static_cast<QWidget*>(ui->Button42),
+        static_cast<QWidget*>(ui->Button41), static_cast<QWidget*>(ui->RichEdit2)}) {
     echoOnly->hide();
   }
   ui->CheckBox2->hide();  // nothing in the program shows it
@@ -58,9 +59,10 @@ void TForm1::CheckBox4Click() {
   }
   ui->RichEdit1->setGeometry(window);
   ui->CheckBox5->setEnabled(!echo);
-  for (QWidget* echoOnly : {static_cast<QWidget*>(ui->Button42), static_cast<QWidget*>(ui->Label67),
-                            static_cast<QWidget*>(ui->Label68), static_cast<QWidget*>(ui->Label69),
-                            static_cast<QWidget*>(ui->Button41), static_cast<QWidget*>(ui->RichEdit2)}) {
+  for (QWidget* echoOnly :
+       {static_cast<QWidget*>(ui->Button42), static_cast<QWidget*>(ui->Label67),
+        static_cast<QWidget*>(ui->Label68), static_cast<QWidget*>(ui->Label69),
+        static_cast<QWidget*>(ui->Button41), static_cast<QWidget*>(ui->RichEdit2)}) {
     echoOnly->setVisible(echo);
   }
 }

@@ -4,13 +4,13 @@
 #include <QComboBox>
 #include <QProgressBar>
 
-#include "memory/channel_table.h"
-#include "memory/fixed_tables.h"
-#include "main/gauge.h"
-#include "memory/memory_map.h"
 #include "common/message_boxes.h"
+#include "main/gauge.h"
 #include "main/radio_group.h"
 #include "main/tform1.h"
+#include "memory/channel_table.h"
+#include "memory/fixed_tables.h"
+#include "memory/memory_map.h"
 #include "ui_tform1.h"
 
 namespace {
@@ -28,10 +28,9 @@ void TForm1::TabSheet3Show() {
   if (ui->ComboBox7->count() > 0) return;  // filled once; later showings keep the choices
   QStringList channels;
   for (int k = 0; k < kChannels; ++k) channels << QString("CH%1").arg(k);
-  const std::array<QComboBox*, 10> receive = {ui->ComboBox7,  ui->ComboBox8,  ui->ComboBox9,
-                                              ui->ComboBox10, ui->ComboBox11, ui->ComboBox12,
-                                              ui->ComboBox13, ui->ComboBox14, ui->ComboBox15,
-                                              ui->ComboBox16};
+  const std::array<QComboBox*, 10> receive = {
+      ui->ComboBox7,  ui->ComboBox8,  ui->ComboBox9,  ui->ComboBox10, ui->ComboBox11,
+      ui->ComboBox12, ui->ComboBox13, ui->ComboBox14, ui->ComboBox15, ui->ComboBox16};
   const std::array<QComboBox*, 10> transmit = TransmitChoiceBoxes();
   for (int row = 0; row < kChannels; ++row) {
     for (QComboBox* box : {receive[row], transmit[row]}) {
@@ -46,10 +45,17 @@ void TForm1::TabSheet3Show() {
 void TForm1::SetChannelEntry(int n) {
   const fixed_tables::Entries* table = nullptr;
   switch (ui->RadioGroup2->ItemIndex()) {
-    case 0: table = &fixed_tables::kHigh434Transmit; break;
-    case 2: table = &fixed_tables::kLowLoOnlyTransmit; break;
-    case 3: table = &fixed_tables::kQxhTrsTransmit; break;
-    default: break;
+    case 0:
+      table = &fixed_tables::kHigh434Transmit;
+      break;
+    case 2:
+      table = &fixed_tables::kLowLoOnlyTransmit;
+      break;
+    case 3:
+      table = &fixed_tables::kQxhTrsTransmit;
+      break;
+    default:
+      break;
   }
   const std::string set = ui->RadioGroup2->ItemText().toStdString();
   if (!table) {

@@ -4,14 +4,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "main/radio_group.h"
+#include "main/tform1.h"
 #include "memory/channel_table.h"
-#include "protocol/command_texts.h"
 #include "memory/fixed_tables.h"
 #include "memory/memory_map.h"
+#include "protocol/command_texts.h"
 #include "protocol/qx_tasklist.h"
-#include "main/radio_group.h"
 #include "serial/serial_comms.h"
-#include "main/tform1.h"
 #include "serial/trs232_form.h"
 #include "ui_tform1.h"
 
@@ -34,7 +34,9 @@ void TForm1::Button29Click() { StartDirectTransaction("QX_CMD#I7"); }
 void TForm1::Button34Click() { StartDirectTransaction(commands::Channel(7)); }
 void TForm1::Button35Click() { StartDirectTransaction("QX_CMD#T4"); }
 void TForm1::Button40Click() { StartDirectTransaction("QX_CMD#T4"); }
-void TForm1::Button2Click() { StartDirectTransaction(commands::MemoryWrite(memory_map::kModuleType, "08")); }
+void TForm1::Button2Click() {
+  StartDirectTransaction(commands::MemoryWrite(memory_map::kModuleType, "08"));
+}
 
 void TForm1::Button11Click() {
   // Receive channel first, then transmit channel.
@@ -66,7 +68,8 @@ void TForm1::Button32Click() {
 void TForm1::Button33Click() {
   const auto& bytes = fixed_tables::kRisingBytes;
   PutSlots(memory_map::kRisingBytes, HexTexts(bytes.data(), bytes.size()));
-  StartBlindWriteJob(memory_map::kRisingBytes, static_cast<int>(bytes.size()));  // whatever the module type
+  StartBlindWriteJob(memory_map::kRisingBytes,
+                     static_cast<int>(bytes.size()));  // whatever the module type
   StartProgress(static_cast<int>(bytes.size()));
 }
 

@@ -4,11 +4,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 
-#include "memory/channel_table.h"
-#include "protocol/command_texts.h"
 #include "common/convert.h"
-#include "memory/memory_map.h"
 #include "main/tform1.h"
+#include "memory/channel_table.h"
+#include "memory/memory_map.h"
+#include "protocol/command_texts.h"
 #include "ui_tform1.h"
 
 // Every box is converted before anything is computed or changed: a box
@@ -18,11 +18,14 @@ ChannelFrequencies TForm1::ChannelBoxFrequencies() {
       ui->FreqComboCH0, ui->FreqComboCH1, ui->FreqComboCH2, ui->FreqComboCH3, ui->FreqComboCH4,
       ui->FreqComboCH5, ui->FreqComboCH6, ui->FreqComboCH7, ui->FreqComboCH8, ui->FreqComboCH9};
   ChannelFrequencies f{};
-  for (int n = 0; n < memory_map::kChannels; ++n) f[n] = StrToFloat(boxes[n]->currentText().toStdString());
+  for (int n = 0; n < memory_map::kChannels; ++n)
+    f[n] = StrToFloat(boxes[n]->currentText().toStdString());
   return f;
 }
 
-void TForm1::BitBtn4Click() { SendCommand(commands::MemoryWrite(memory_map::kReceiveCurrent, "68")); }
+void TForm1::BitBtn4Click() {
+  SendCommand(commands::MemoryWrite(memory_map::kReceiveCurrent, "68"));
+}
 
 void TForm1::UpdateTRSClick() {
   const ChannelFrequencies f = ChannelBoxFrequencies();
@@ -33,7 +36,8 @@ void TForm1::UpdateTRSClick() {
 
 void TForm1::UpdateTSClick() {
   const ChannelFrequencies f = ChannelBoxFrequencies();
-  PutSlots(memory_map::kReceiveBlock, TransmitOnlyChannelTable(*Calc, f, ui->Optimised_CB->isChecked()));
+  PutSlots(memory_map::kReceiveBlock,
+           TransmitOnlyChannelTable(*Calc, f, ui->Optimised_CB->isChecked()));
   StartBlindWriteJob(memory_map::kReceiveBlock, 2 * memory_map::kBlockBytes);
   StartProgress(2 * memory_map::kBlockBytes);
 }

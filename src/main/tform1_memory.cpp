@@ -6,11 +6,11 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "protocol/command_texts.h"
 #include "main/gauge.h"
-#include "serial/serial_comms.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "protocol/command_texts.h"
+#include "serial/serial_comms.h"
 #include "ui_tform1.h"
 
 namespace {
@@ -94,9 +94,15 @@ bool TForm1::WaitingForTransaction(bool* gaveUp) {
   return false;
 }
 
-void TForm1::Timer1Timer() { RunLoopStep(Timer1, [this] { return ReadAllStep(); }); }
-void TForm1::Timer3Timer() { RunLoopStep(Timer3, [this] { return WriteJobStep(); }); }
-void TForm1::Timer6Timer() { RunLoopStep(Timer6, [this] { return BlindWriteStep(); }); }
+void TForm1::Timer1Timer() {
+  RunLoopStep(Timer1, [this] { return ReadAllStep(); });
+}
+void TForm1::Timer3Timer() {
+  RunLoopStep(Timer3, [this] { return WriteJobStep(); });
+}
+void TForm1::Timer6Timer() {
+  RunLoopStep(Timer6, [this] { return BlindWriteStep(); });
+}
 
 // A loop talks to the module only while its line is there: once the port
 // has lost its line (the module unplugged), the loop ends instead of
@@ -167,12 +173,14 @@ bool TForm1::BlindWriteStep() {
 }
 
 void TForm1::Button5Click() {
-  if (Comms) Transaction.Begin("QX_CMD#L4" + ui->Edit10->text().toLatin1().toStdString() + "?", *Comms);
+  if (Comms)
+    Transaction.Begin("QX_CMD#L4" + ui->Edit10->text().toLatin1().toStdString() + "?", *Comms);
 }
 
 void TForm1::Button6Click() {
   if (!Comms) return;
-  Transaction.Begin("QX_CMD#L4" + ui->Edit10->text().toLatin1().toStdString() + ui->Edit11->text().toLatin1().toStdString(),
+  Transaction.Begin("QX_CMD#L4" + ui->Edit10->text().toLatin1().toStdString() +
+                        ui->Edit11->text().toLatin1().toStdString(),
                     *Comms);
 }
 

@@ -1,18 +1,18 @@
 // The register tools of the hidden "DAXO Settings" page: "Set Frequency"
 // shows one frequency's registers, "Load New Settings" and the channel scan
 // list a table as assembler source and write it to the module.
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QCheckBox>
 
-#include "freq/cc1000_calc.h"
 #include "common/convert.h"
-#include "memory/memory_map.h"
-#include "memory/register_listing.h"
+#include "freq/cc1000_calc.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
-#include "ui_tform1.h"
 #include "main/up_down.h"
+#include "memory/memory_map.h"
+#include "memory/register_listing.h"
+#include "ui_tform1.h"
 
 void TForm1::SetUpRegisterTools() { ui->UpDown1->Associate(ui->Edit1); }
 
@@ -21,8 +21,9 @@ void TForm1::BitBtn1Click() {
   const double offset = OffsetFromBox(StrToFloat(ui->Edit9->text().toStdString()));
   Calc->Calculate(f, 0, offset, true);
   const std::pair<QLineEdit*, std::string> boxes[] = {
-      {ui->Edit3, Calc->Freq2AText()}, {ui->Edit4, Calc->Freq1AText()}, {ui->Edit5, Calc->Freq0AText()},
-      {ui->Edit6, Calc->Freq2BText()}, {ui->Edit7, Calc->Freq1BText()}, {ui->Edit8, Calc->Freq0BText()},
+      {ui->Edit3, Calc->Freq2AText()}, {ui->Edit4, Calc->Freq1AText()},
+      {ui->Edit5, Calc->Freq0AText()}, {ui->Edit6, Calc->Freq2BText()},
+      {ui->Edit7, Calc->Freq1BText()}, {ui->Edit8, Calc->Freq0BText()},
       {ui->Edit2, Calc->RxPllText()},  {ui->Edit14, Calc->TxPllText()}};
   for (const auto& [box, text] : boxes) box->setText(QString::fromStdString(text));
   ui->Edit1->setText(QString::fromStdString(Calc->TxFreqText()));

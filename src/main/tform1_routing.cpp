@@ -5,9 +5,9 @@
 #include <QTimer>
 
 #include "common/convert.h"
-#include "serial/serial_comms.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "serial/serial_comms.h"
 #include "ui_tform1.h"
 
 namespace {
@@ -33,8 +33,8 @@ void TForm1::RunOnMainThread(std::function<void()> work) {
   }
 }
 
-void TForm1::Receive(ReceivedText& rx, QTimer* countdown, void (TForm1::*flush)(),
-                     const char* data, int length) {
+void TForm1::Receive(ReceivedText& rx, QTimer* countdown, void (TForm1::*flush)(), const char* data,
+                     int length) {
   if (length <= 0) return;
   if (length == 1) {
     if (rx.AddReceived(data, length)) RunOnMainThread([countdown] { StartCountdown(countdown); });
@@ -45,11 +45,13 @@ void TForm1::Receive(ReceivedText& rx, QTimer* countdown, void (TForm1::*flush)(
 }
 
 void TForm1::RxHook(const char* data, int length) {
-  if (TForm1* form = Form1) form->Receive(form->Rx1, form->Timer5, &TForm1::FlushPort1, data, length);
+  if (TForm1* form = Form1)
+    form->Receive(form->Rx1, form->Timer5, &TForm1::FlushPort1, data, length);
 }
 
 void TForm1::RxHook2(const char* data, int length) {
-  if (TForm1* form = Form1) form->Receive(form->Rx2, form->Timer7, &TForm1::FlushPort2, data, length);
+  if (TForm1* form = Form1)
+    form->Receive(form->Rx2, form->Timer7, &TForm1::FlushPort2, data, length);
 }
 
 void TForm1::Timer5Timer() {

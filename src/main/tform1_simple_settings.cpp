@@ -5,12 +5,12 @@
 #include <QLineEdit>
 #include <QPalette>
 
-#include "protocol/command_texts.h"
 #include "common/message_boxes.h"
 #include "main/palette_colors.h"
 #include "main/radio_group.h"
-#include "serial/serial_comms.h"
 #include "main/tform1.h"
+#include "protocol/command_texts.h"
+#include "serial/serial_comms.h"
 #include "serial/trs232_form.h"
 #include "ui_tform1.h"
 
@@ -37,9 +37,10 @@ void TForm1::SetUpSimpleSettingsPage() {
       {ui->Panel5, QColor(0, 0, 0)},      // black
   };
   for (const auto& [panel, color] : panels) Paint(panel, QPalette::Window, color);
-  for (QWidget* title : {static_cast<QWidget*>(ui->Panel1Title), static_cast<QWidget*>(ui->Panel6Title),
-                         static_cast<QWidget*>(ui->Panel3Title), static_cast<QWidget*>(ui->Panel4Title),
-                         static_cast<QWidget*>(ui->Panel5Title), static_cast<QWidget*>(ui->CheckBox1)}) {
+  for (QWidget* title :
+       {static_cast<QWidget*>(ui->Panel1Title), static_cast<QWidget*>(ui->Panel6Title),
+        static_cast<QWidget*>(ui->Panel3Title), static_cast<QWidget*>(ui->Panel4Title),
+        static_cast<QWidget*>(ui->Panel5Title), static_cast<QWidget*>(ui->CheckBox1)}) {
     Paint(title, QPalette::WindowText, Qt::yellow);
   }
   Paint(ui->UART_UPDATE_Button3, QPalette::ButtonText, Qt::red);

@@ -12,7 +12,8 @@ UpDown::UpDown(QWidget* parent) : QWidget(parent) {
     auto* button = new QToolButton(this);
     button->setArrowType(arrow);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    connect(button, &QToolButton::clicked, this, [this, direction = direction] { Step(direction); });
+    connect(button, &QToolButton::clicked, this,
+            [this, direction = direction] { Step(direction); });
     layout->addWidget(button);
   }
 }

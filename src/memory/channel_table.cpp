@@ -1,7 +1,7 @@
 #include "memory/channel_table.h"
 
-#include "freq/cc1000_calc.h"
 #include "common/convert.h"
+#include "freq/cc1000_calc.h"
 #include "memory/memory_map.h"
 
 namespace {
@@ -13,7 +13,8 @@ using memory_map::kEntryBytes;
 constexpr double kTableOffset = 0.06;
 
 void AppendTransmitEntry(const CC1000_Calc& calc, std::vector<std::string>& out) {
-  out.insert(out.end(), {calc.Freq2BText(), calc.Freq1BText(), calc.Freq0BText(), calc.TxPllText()});
+  out.insert(out.end(),
+             {calc.Freq2BText(), calc.Freq1BText(), calc.Freq0BText(), calc.TxPllText()});
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "memory/fixed_tables.h"
 #include "freq/frequency_sets.h"
+#include "memory/fixed_tables.h"
 
 class CC1000_Calc;
 

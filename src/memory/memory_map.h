@@ -29,13 +29,13 @@ constexpr int kBlockBytes = kChannels * kEntryBytes;  // 40
 constexpr int kFirstTransmitBlock = 0x58;             // written only with the whole table
 constexpr int kReceiveBlock = 0x80;
 constexpr int kTransmitBlock = 0xA8;
-constexpr int kChannelTableBytes = 3 * kBlockBytes;   // 120, from kFirstTransmitBlock
+constexpr int kChannelTableBytes = 3 * kBlockBytes;  // 120, from kFirstTransmitBlock
 
 constexpr int EntryAddress(int block, int channel) { return block + kEntryBytes * channel; }
 
-constexpr int kRisingBytes = 0xD0;  // ten increasing values written by an engineering tool
-constexpr int kModuleType = 0xF0;   // 0x08 makes the module a receiver
-constexpr int kPresetByteF4 = 0xF4; // written by a customer preset; meaning not known
+constexpr int kRisingBytes = 0xD0;   // ten increasing values written by an engineering tool
+constexpr int kModuleType = 0xF0;    // 0x08 makes the module a receiver
+constexpr int kPresetByteF4 = 0xF4;  // written by a customer preset; meaning not known
 
 static_assert(kFirstTransmitBlock + kBlockBytes == kReceiveBlock, "blocks are contiguous");
 static_assert(kReceiveBlock + kBlockBytes == kTransmitBlock, "blocks are contiguous");

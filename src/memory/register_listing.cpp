@@ -1,7 +1,7 @@
 #include "memory/register_listing.h"
 
-#include "freq/cc1000_calc.h"
 #include "common/convert.h"
+#include "freq/cc1000_calc.h"
 #include "freq/frequency_sets.h"
 #include "memory/memory_map.h"
 
@@ -37,7 +37,8 @@ TableListing LoadNewSettingsTable(CC1000_Calc& calc, const LoadSettingsChoice& c
   const ChannelFrequencies& transmit = lower.second;
   TableListing out;
   auto calculate = [&](int n) {
-    calc.Calculate(receive[n], choice.matchTxToRx ? 0 : transmit[n], choice.offset, choice.optimised);
+    calc.Calculate(receive[n], choice.matchTxToRx ? 0 : transmit[n], choice.offset,
+                   choice.optimised);
   };
   for (int n = 0; n < kChannels; ++n) {
     calculate(n);
@@ -91,7 +92,8 @@ TableListing ChannelScanTable(CC1000_Calc& calc) {
     nextChannel(f);
     out.listing += ReceiveLine(calc) + "\t; " + calc.TxFreqText() + "MHz" +
                    (calc.LowSideLo ? "\tL" : "\tH") + "\r\n";
-    const std::string entry[] = {calc.Freq2AText(), calc.Freq1AText(), calc.Freq0AText(), calc.RxPllText()};
+    const std::string entry[] = {calc.Freq2AText(), calc.Freq1AText(), calc.Freq0AText(),
+                                 calc.RxPllText()};
     for (int k = 0; k < 4; ++k) out.texts[kBlockBytes + 4 * n + k] = entry[k];
   }
   out.listing += "\r\n";
@@ -100,7 +102,8 @@ TableListing ChannelScanTable(CC1000_Calc& calc) {
   for (int n = 0; n < kChannels; ++n) {
     nextChannel(f);
     out.listing += TransmitLine(calc) + "\t; " + calc.TxFreqText() + "MHz\r\n";
-    const std::string entry[] = {calc.Freq2BText(), calc.Freq1BText(), calc.Freq0BText(), calc.TxPllText()};
+    const std::string entry[] = {calc.Freq2BText(), calc.Freq1BText(), calc.Freq0BText(),
+                                 calc.TxPllText()};
     for (int k = 0; k < 4; ++k) {
       out.texts[4 * n + k] = entry[k];
       out.texts[2 * kBlockBytes + 4 * n + k] = entry[k];

@@ -14,10 +14,10 @@ struct TableListing {
 };
 
 struct LoadSettingsChoice {
-  double offset = 0;           // MHz, 434 minus the offset box
-  bool optimised = false;      // "Use Optimised Frequencies"
-  bool matchTxToRx = false;    // transmit follows the receive frequency reached
-  bool transmitOnly = false;   // "TS": the first table holds transmit-side bytes
+  double offset = 0;          // MHz, 434 minus the offset box
+  bool optimised = false;     // "Use Optimised Frequencies"
+  bool matchTxToRx = false;   // transmit follows the receive frequency reached
+  bool transmitOnly = false;  // "TS": the first table holds transmit-side bytes
 };
 
 // The receive and transmit tables of the lower built-in set: 80 texts from

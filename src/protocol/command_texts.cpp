@@ -21,22 +21,21 @@ std::string Hex(int value) {
 }  // namespace
 
 const std::vector<std::string> kUartItems = {
-    "QX_CMD#U0   (CUSTOM)", "QX_CMD#U1   (2400)",  "QX_CMD#U2   (4800)",
-    "QX_CMD#U3   (9600)",   "QX_CMD#U4   (19200)", "QX_CMD#U5   (38400)",
-    "QX_CMD#U?   (GetBAUD)",
+    "QX_CMD#U0   (CUSTOM)", "QX_CMD#U1   (2400)",  "QX_CMD#U2   (4800)",    "QX_CMD#U3   (9600)",
+    "QX_CMD#U4   (19200)",  "QX_CMD#U5   (38400)", "QX_CMD#U?   (GetBAUD)",
 };
 
 const std::vector<std::string> kChannelItems = {
-    "QX_CMD#C0  (Channel 0)", "QX_CMD#C1  (Channel 1)", "QX_CMD#C2  (Channel 2)",
-    "QX_CMD#C3  (Channel 3)", "QX_CMD#C4  (Channel 4)", "QX_CMD#C5  (Channel 5)",
-    "QX_CMD#C6  (Channel 6)", "QX_CMD#C7  (Channel 7)", "QX_CMD#C8  (Channel 8)",
+    "QX_CMD#C0  (Channel 0)", "QX_CMD#C1  (Channel 1)",   "QX_CMD#C2  (Channel 2)",
+    "QX_CMD#C3  (Channel 3)", "QX_CMD#C4  (Channel 4)",   "QX_CMD#C5  (Channel 5)",
+    "QX_CMD#C6  (Channel 6)", "QX_CMD#C7  (Channel 7)",   "QX_CMD#C8  (Channel 8)",
     "QX_CMD#C9  (Channel 9)", "QX_CMD#C?  (Get Channel)",
 };
 
 const std::vector<std::string> kOtherItems = {
-    "QX_CMD#H1 (Handshaking ON)", "QX_CMD#H2 (Handshaking OFF)", "QX_CMD#I7   (Fast ACK ON)",
-    "QX_CMD#I8   (Fast ACK OFF)", "QX_CMD#A00 (DCS OFF)",        "QX_CMD#A01 (DCS ON)",
-    "QX_CMD#A10 (Encryption OFF)", "QX_CMD#A11 (Encryption ON)", "",
+    "QX_CMD#H1 (Handshaking ON)",  "QX_CMD#H2 (Handshaking OFF)", "QX_CMD#I7   (Fast ACK ON)",
+    "QX_CMD#I8   (Fast ACK OFF)",  "QX_CMD#A00 (DCS OFF)",        "QX_CMD#A01 (DCS ON)",
+    "QX_CMD#A10 (Encryption OFF)", "QX_CMD#A11 (Encryption ON)",  "",
 };
 
 const std::vector<std::string> kTestModeItems = {
@@ -47,7 +46,8 @@ const std::vector<std::string> kTestModeItems = {
 
 std::vector<std::string> PowerItems(bool setDefault) {
   std::vector<std::string> items;
-  for (int d = 0; d <= 9; ++d) items.push_back(std::string(kPrefix) + (setDefault ? "p" : "P") + char('0' + d));
+  for (int d = 0; d <= 9; ++d)
+    items.push_back(std::string(kPrefix) + (setDefault ? "p" : "P") + char('0' + d));
   items.push_back("QX_CMD#P?");
   return items;
 }

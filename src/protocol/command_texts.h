@@ -12,21 +12,21 @@
 
 namespace commands {
 
-extern const std::vector<std::string> kUartItems;       // "QX_CMD#U0   (CUSTOM)" …
-extern const std::vector<std::string> kChannelItems;    // "QX_CMD#C0  (Channel 0)" …
-extern const std::vector<std::string> kOtherItems;      // "QX_CMD#H1 (Handshaking ON)" … ""
-extern const std::vector<std::string> kTestModeItems;   // "QX_CMD#T0 (High Side Carrier ON)" …
-std::vector<std::string> PowerItems(bool setDefault);   // "QX_CMD#P0" … (p with the box ticked)
+extern const std::vector<std::string> kUartItems;      // "QX_CMD#U0   (CUSTOM)" …
+extern const std::vector<std::string> kChannelItems;   // "QX_CMD#C0  (Channel 0)" …
+extern const std::vector<std::string> kOtherItems;     // "QX_CMD#H1 (Handshaking ON)" … ""
+extern const std::vector<std::string> kTestModeItems;  // "QX_CMD#T0 (High Side Carrier ON)" …
+std::vector<std::string> PowerItems(bool setDefault);  // "QX_CMD#P0" … (p with the box ticked)
 
-std::string Uart(int position);         // "QX_CMD#U4"; position 6 "QX_CMD#U?"
+std::string Uart(int position);  // "QX_CMD#U4"; position 6 "QX_CMD#U?"
 std::string Power(int position, const std::string& itemText);  // the item; 10 "QX_CMD#P?"
-std::string Channel(int position);      // "QX_CMD#C7"; position 10 "QX_CMD#C?"
-std::string OtherSetting(int position); // the fixed table; the empty ninth item: ""
-std::string TestMode(int position);     // "QX_CMD#T3"
+std::string Channel(int position);       // "QX_CMD#C7"; position 10 "QX_CMD#C?"
+std::string OtherSetting(int position);  // the fixed table; the empty ninth item: ""
+std::string TestMode(int position);      // "QX_CMD#T3"
 
 // Memory: the address as "%02X" from 0 to 255; the value is the memory
 // image's two-character text, passed on as it is.
-std::string MemoryRead(int address);                               // "QX_CMD#L40A?"
-std::string MemoryWrite(int address, const std::string& value);    // "QX_CMD#L4F47F"
+std::string MemoryRead(int address);                             // "QX_CMD#L40A?"
+std::string MemoryWrite(int address, const std::string& value);  // "QX_CMD#L4F47F"
 
 }  // namespace commands

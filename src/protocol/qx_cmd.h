@@ -27,13 +27,13 @@ class SerialComms;
 struct TransactionState {
   static constexpr size_t kEchoBufferSize = 200;  // 199 characters and the terminating zero
 
-  std::mutex Lock;                  // guards all below and the transaction's members
-  QX_CMD* CurrentCmd = nullptr;     // the transaction in progress (owned), or none
+  std::mutex Lock;               // guards all below and the transaction's members
+  QX_CMD* CurrentCmd = nullptr;  // the transaction in progress (owned), or none
   char EchoBuffer[kEchoBufferSize] = {};
-  SerialComms* Port = nullptr;      // the port of the latest transaction
+  SerialComms* Port = nullptr;  // the port of the latest transaction
 
-  ReceiveHook LogLine = nullptr;               // a finished line for the activity log
-  void (*ShowFastAck)(bool checked) = nullptr; // the "Fast ACK" box; may be called on any thread
+  ReceiveHook LogLine = nullptr;                // a finished line for the activity log
+  void (*ShowFastAck)(bool checked) = nullptr;  // the "Fast ACK" box; may be called on any thread
 
   // Main thread, lock not held: ends the current transaction, if any, and
   // starts a new one (a reply of `replyLength` characters goes to *replyDest,

@@ -70,8 +70,9 @@ void SerialComms::SetPort(const std::string& name) {
   auto device = OpenByName(name, &path);
   if (!device) {
     state_ = PortState::Failed;
-    std::string text = "Unable to Access " + name +
-                       "\rThe Port is either missing or already in use.\nPlease correct and try again.";
+    std::string text =
+        "Unable to Access " + name +
+        "\rThe Port is either missing or already in use.\nPlease correct and try again.";
     Boxes().Show("Com Error", text, BoxIcon::Warning, BoxButtons::Ok);
     return;
   }
@@ -91,9 +92,7 @@ std::string SerialComms::DevicePath() const {
   return devicePath_;
 }
 
-bool SerialComms::ReadLineSettings() {
-  return device_ && device_->GetLineSettings(LineSettings_);
-}
+bool SerialComms::ReadLineSettings() { return device_ && device_->GetLineSettings(LineSettings_); }
 
 void SerialComms::WriteLineSettings() {
   if (device_) device_->SetLineSettings(LineSettings_);
@@ -155,10 +154,14 @@ void SerialComms::SetStopBits(const std::string& text) {
 std::string SerialComms::GetStopBits() {
   ReadLineSettings();
   switch (LineSettings_.StopBits) {
-    case 0: return "1";
-    case 1: return "1.5";
-    case 2: return "2";
-    default: return "";
+    case 0:
+      return "1";
+    case 1:
+      return "1.5";
+    case 2:
+      return "2";
+    default:
+      return "";
   }
 }
 
@@ -186,7 +189,9 @@ int SerialComms::Write(const void* data, size_t size) {
   return static_cast<int>(device_->Write(data, size));
 }
 
-bool SerialComms::LineLost() const { return state_ == PortState::Open && RxThread && RxThread->Finished(); }
+bool SerialComms::LineLost() const {
+  return state_ == PortState::Open && RxThread && RxThread->Finished();
+}
 
 int SerialComms::WriteText(const std::string& text) {
   // Only the bytes before a zero byte: the text ends there.

@@ -83,8 +83,8 @@ class SerialComms {
   bool LineLost() const;
 
  private:
-  bool ReadLineSettings();  // port -> cache; false without an open port
-  void WriteLineSettings(); // cache -> port
+  bool ReadLineSettings();   // port -> cache; false without an open port
+  void WriteLineSettings();  // cache -> port
   void ApplyFixedTimeouts();
   void StopReceiveThread();
   void StartReceiveThread();

@@ -29,8 +29,8 @@ std::string PortSettingsStore::FilePath() {
 }
 
 PortSettingsStore::PortSettingsStore(const std::string& keyPath)
-    : settings_(std::make_unique<QSettings>(QString::fromStdString(FilePath()),
-                                            QSettings::IniFormat)) {
+    : settings_(
+          std::make_unique<QSettings>(QString::fromStdString(FilePath()), QSettings::IniFormat)) {
   settings_->beginGroup(GroupFor(keyPath));
 }
 

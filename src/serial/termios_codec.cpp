@@ -12,11 +12,10 @@ struct StandardRate {
 // Rates with a classic code are set with it (every driver knows them); any
 // other rate goes through BOTHER.
 constexpr StandardRate kStandardRates[] = {
-    {B50, 50},         {B75, 75},         {B110, 110},       {B134, 134},
-    {B150, 150},       {B200, 200},       {B300, 300},       {B600, 600},
-    {B1200, 1200},     {B1800, 1800},     {B2400, 2400},     {B4800, 4800},
-    {B9600, 9600},     {B19200, 19200},   {B38400, 38400},   {B57600, 57600},
-    {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
+    {B50, 50},       {B75, 75},         {B110, 110},       {B134, 134},       {B150, 150},
+    {B200, 200},     {B300, 300},       {B600, 600},       {B1200, 1200},     {B1800, 1800},
+    {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
+    {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
 };
 
 uint32_t RateOf(const struct termios2& tio) {
@@ -42,7 +41,8 @@ void SetRate(struct termios2& tio, uint32_t rate) {
 }  // namespace
 
 bool IsAcceptableLineSettings(const LineSettings& s) {
-  if (s.BaudRate == 0 || s.BaudRate > kMaxBaudRate || s.ByteSize < 5 || s.ByteSize > 8) return false;
+  if (s.BaudRate == 0 || s.BaudRate > kMaxBaudRate || s.ByteSize < 5 || s.ByteSize > 8)
+    return false;
   if (s.Parity > 4 || s.StopBits > 2 || s.fRtsControl > 3) return false;
   // One and a half stop bits exist only with 5 data bits, two only without.
   if (s.StopBits == 1 && s.ByteSize != 5) return false;
@@ -67,10 +67,18 @@ void EncodeTermios(const LineSettings& s, struct termios2& tio) {
 void DecodeTermios(const struct termios2& tio, uint8_t rtsControl, LineSettings& s) {
   s.BaudRate = RateOf(tio);
   switch (tio.c_cflag & CSIZE) {
-    case CS5: s.ByteSize = 5; break;
-    case CS6: s.ByteSize = 6; break;
-    case CS7: s.ByteSize = 7; break;
-    default: s.ByteSize = 8; break;
+    case CS5:
+      s.ByteSize = 5;
+      break;
+    case CS6:
+      s.ByteSize = 6;
+      break;
+    case CS7:
+      s.ByteSize = 7;
+      break;
+    default:
+      s.ByteSize = 8;
+      break;
   }
   if (!(tio.c_cflag & PARENB)) {
     s.Parity = 0;

@@ -138,9 +138,12 @@ void TRS232Form::Button1Click() {
     CanClose = false;
   }
   // Applied also to a failed port: the choices are kept for the next open.
-  if (Text(ui->ComboBox2) != SerialPort->GetBaudRate()) SerialPort->SetBaudRate(Text(ui->ComboBox2));
-  if (Text(ui->ComboBox3) != SerialPort->GetDataBits()) SerialPort->SetDataBits(Text(ui->ComboBox3));
-  if (Text(ui->ComboBox4) != SerialPort->GetStopBits()) SerialPort->SetStopBits(Text(ui->ComboBox4));
+  if (Text(ui->ComboBox2) != SerialPort->GetBaudRate())
+    SerialPort->SetBaudRate(Text(ui->ComboBox2));
+  if (Text(ui->ComboBox3) != SerialPort->GetDataBits())
+    SerialPort->SetDataBits(Text(ui->ComboBox3));
+  if (Text(ui->ComboBox4) != SerialPort->GetStopBits())
+    SerialPort->SetStopBits(Text(ui->ComboBox4));
   if (Text(ui->ComboBox5) != SerialPort->GetFlowControl()) {
     SerialPort->SetFlowControl(Text(ui->ComboBox5));
   }

@@ -12,10 +12,10 @@
 #include <vector>
 
 struct Delivery {
-  std::string bytes;        // exactly `count` bytes
+  std::string bytes;  // exactly `count` bytes
   int count;
-  size_t textLength;        // strlen of the buffer: where it ends as a text
-  bool zeroAfter;           // the byte after the chunk is zero
+  size_t textLength;  // strlen of the buffer: where it ends as a text
+  bool zeroAfter;     // the byte after the chunk is zero
   std::thread::id thread;
 };
 
@@ -31,8 +31,8 @@ class HookRecorder {
 
   void Record(const char* data, int count) {
     std::lock_guard<std::mutex> lock(mutex_);
-    deliveries_.push_back({std::string(data, static_cast<size_t>(count)), count,
-                           std::strlen(data), data[count] == '\0', std::this_thread::get_id()});
+    deliveries_.push_back({std::string(data, static_cast<size_t>(count)), count, std::strlen(data),
+                           data[count] == '\0', std::this_thread::get_id()});
     changed_.notify_all();
   }
 

@@ -28,13 +28,15 @@ class PageTest : public WindowWithModule {
   // The module's bytes as "%02X" texts joined by blanks.
   std::string ModuleBytes(int first, int count) {
     std::string text;
-    for (int a = first; a < first + count; ++a) text += (a > first ? " " : "") + Hex2(module_.Memory(a));
+    for (int a = first; a < first + count; ++a)
+      text += (a > first ? " " : "") + Hex2(module_.Memory(a));
     return text;
   }
   // The write commands that put the module's present bytes from `first` on.
   std::vector<std::string> WritesFrom(int first, int count) {
     std::vector<std::string> writes;
-    for (int a = first; a < first + count; ++a) writes.push_back(commands::MemoryWrite(a, Hex2(module_.Memory(a))));
+    for (int a = first; a < first + count; ++a)
+      writes.push_back(commands::MemoryWrite(a, Hex2(module_.Memory(a))));
     return writes;
   }
   // The whole-table writers are timed by their 60 ms tick; what they write

@@ -2,9 +2,10 @@
 // directory (no default port table), scripted message boxes and dialogs.
 #pragma once
 
+#include <unistd.h>
+
 #include <QSettings>
 #include <string>
-#include <unistd.h>
 
 #include "scripted_boxes.h"
 #include "scripted_dialogs.h"
@@ -45,7 +46,9 @@ class WindowEnvironment {
   }
   std::string Stored(const char* name) const {
     QSettings settings(QString::fromStdString(PortSettingsStore::FilePath()), QSettings::IniFormat);
-    return settings.value(QStringLiteral("RS232_1/") + QLatin1String(name)).toString().toStdString();
+    return settings.value(QStringLiteral("RS232_1/") + QLatin1String(name))
+        .toString()
+        .toStdString();
   }
   bool HasStore() const {
     QSettings settings(QString::fromStdString(PortSettingsStore::FilePath()), QSettings::IniFormat);
