@@ -44,8 +44,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
 TForm1::~TForm1() {
   // The transaction ends first (it puts the port's hook back), then the
   // ports: their receive threads end here, so no hook runs once the window
-  // is gone.
-  Transaction.Abandon();
+  // is gone. The module core, destroyed after this, reports nothing more.
+  core_.Abandon();
   Comms2.reset();
   Comms.reset();
   Transactions = nullptr;
@@ -202,6 +202,11 @@ void TForm1::CreateTimers() {
   Timer6 = CreateTimer("Timer6", 150, false);
   Timer7 = CreateTimer("Timer7", 1, false);
   Timer8 = CreateTimer("Timer8", 1000, true);
+  timer1Ticker_.Bind(Timer1);
+  timer2Ticker_.Bind(Timer2);
+  timer3Ticker_.Bind(Timer3);
+  timer6Ticker_.Bind(Timer6);
+  tsCmdTicker_.Bind(TS_CMD_Timer);
 }
 
 void TForm1::FormCreate() {

@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "core/module_core.h"
+#include "core/ticker.h"
 #include "freq/frequency_sets.h"
 #include "main/received_text.h"
+#include "main/window_reports.h"
 #include "protocol/qx_cmd.h"
 
 class CC1000_Calc;
@@ -42,13 +45,30 @@ class TForm1 : public QMainWindow {
   // Shared state of the pages.
   std::unique_ptr<SerialComms> Comms;   // the main port
   std::unique_ptr<SerialComms> Comms2;  // the hidden second port, while open
-  int MemAddress = 0;                   // next address of the running memory job
+
+ private:
+  // The conversation with the module (commands, watchdog, memory image and
+  // loops) lives in the module core; the window drives it with its timers
+  // and shows its reports. Declared before the names below, which refer
+  // into it.
+  QTimerTicker timer1Ticker_{nullptr};
+  QTimerTicker timer2Ticker_{nullptr};
+  QTimerTicker timer3Ticker_{nullptr};
+  QTimerTicker timer6Ticker_{nullptr};
+  QTimerTicker tsCmdTicker_{nullptr};
+  WindowReports reports_{*this};
+  ModuleCore core_{{&timer2Ticker_, &tsCmdTicker_, &timer1Ticker_, &timer3Ticker_, &timer6Ticker_},
+                   reports_,
+                   [this] { return Comms.get(); }};
+
+ public:
+  int& MemAddress = core_.MemAddress;  // next address of the running memory job
   // The module's memory, as "%02X" texts. A slot that a read's reply fills
   // is guarded by Transaction.Lock while the read runs.
-  std::array<std::string, 256> EepromImage;
+  std::array<std::string, 256>& EepromImage = core_.EepromImage;
   std::unique_ptr<CC1000_Calc> Calc;      // the frequency-register calculator
-  int MemCount = 0;                       // bytes of the running write job not yet sent
-  int RetryTicks = 0;                     // ticks spent waiting for a transaction
+  int& MemCount = core_.MemCount;         // bytes of the running write job not yet sent
+  int& RetryTicks = core_.RetryTicks;     // ticks spent waiting for a transaction
   std::unique_ptr<QX_TaskList> TaskList;  // commands queued by the customer presets
 
   QTimer* Timer1;        // bulk memory read loop
@@ -67,7 +87,10 @@ class TForm1 : public QMainWindow {
 
   // The command transaction in flight (CurrentCmd) and its echo buffer,
   // shared with the transaction hook on the receive thread.
-  TransactionState Transaction;
+  TransactionState& Transaction = core_.Transaction;
+
+  // The module core behind the window's memory and command handlers.
+  ModuleCore& Core() { return core_; }
 
   // Sends one module command the way the selected module type needs.
   void SendCommand(const std::string& command);
@@ -188,15 +211,6 @@ class TForm1 : public QMainWindow {
   void SetUpSimpleSettingsPage();
   std::string Slot(int address);
   void PutSlots(int first, const std::vector<std::string>& texts);
-  bool SlotToWrite(std::string* command);
-  bool LineUp() const;
-  // One tick of each memory loop; false when the loop has ended.
-  bool ReadAllStep();
-  bool WriteJobStep();
-  bool BlindWriteStep();
-  void StopOtherMemoryLoops(QTimer* keep);
-  void StartJob(QTimer* loop, int first, int count);
-  bool WaitingForTransaction(bool* gaveUp);
   void SetUpCommunicationPage();
   void SetUpAdvancedPage();
   void FillCustomBaudList();

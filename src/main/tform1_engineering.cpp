@@ -26,9 +26,7 @@ void TForm1::SetUpEngineeringPage() {
 
 // Sends `command` as a transaction with echo check whatever the module
 // type, replacing the one in flight; no watchdog.
-void TForm1::StartDirectTransaction(const std::string& command) {
-  if (Comms) Transaction.Begin(command, *Comms);
-}
+void TForm1::StartDirectTransaction(const std::string& command) { core_.SendDirect(command); }
 
 void TForm1::Button29Click() { StartDirectTransaction("QX_CMD#I7"); }
 void TForm1::Button34Click() { StartDirectTransaction(commands::Channel(7)); }

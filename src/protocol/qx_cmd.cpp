@@ -7,10 +7,11 @@
 TransactionState* Transactions = nullptr;
 
 void TransactionState::Begin(const std::string& command, SerialComms& port, int replyLength,
-                             std::string* replyDest) {
+                             std::string* replyDest, TransactionEndHandler onEnd) {
   std::lock_guard<std::mutex> lock(Lock);
-  delete CurrentCmd;
-  CurrentCmd = new QX_CMD(*this);
+  CurrentCmd.reset();
+  CurrentCmd = std::make_unique<QX_CMD>(*this);
+  CurrentCmd->OnEnd = std::move(onEnd);
   if (replyLength > 0) {
     CurrentCmd->StartWithReply(command, &port, replyLength, replyDest);
   } else {
@@ -20,8 +21,12 @@ void TransactionState::Begin(const std::string& command, SerialComms& port, int 
 
 void TransactionState::Abandon() {
   std::lock_guard<std::mutex> lock(Lock);
-  delete CurrentCmd;
-  CurrentCmd = nullptr;
+  CurrentCmd.reset();
+}
+
+void TransactionState::DetachReply() {
+  std::lock_guard<std::mutex> lock(Lock);
+  if (CurrentCmd) CurrentCmd->ReplyDest = nullptr;
 }
 
 void TransactionState::ForgetPort() {
@@ -39,9 +44,11 @@ QX_CMD::QX_CMD(TransactionState& state) : state_(state) {
 }
 
 QX_CMD::~QX_CMD() {
-  if (!Port) return;
-  Port->SetReceiveHook(SavedHook);
-  Port->SetChunkSize(1);
+  if (Port) {
+    Port->SetReceiveHook(SavedHook);
+    Port->SetChunkSize(1);
+  }
+  if (OnEnd) OnEnd(Outcome);
 }
 
 void QX_CMD::Start(const std::string& command, SerialComms* port) {
@@ -70,10 +77,9 @@ void QX_CMD::Log(const std::string& line) {
   if (state_.LogLine) state_.LogLine(line.data(), static_cast<int>(line.size()));
 }
 
-void QX_CMD::End() {
-  TransactionState& state = state_;
-  state.CurrentCmd = nullptr;
-  delete this;
+void QX_CMD::End(TransactionEnd outcome) {
+  Outcome = outcome;
+  state_.CurrentCmd.reset();  // destroys this transaction: nothing of it is used after
 }
 
 void QX_CMD::Confirmed() {
@@ -81,7 +87,7 @@ void QX_CMD::Confirmed() {
   if (ReplyLength != 0) {
     Port->SetChunkSize(ReplyLength);  // the whole reply in the next delivery
   } else {
-    End();
+    End(TransactionEnd::Confirmed);
   }
 }
 
@@ -89,7 +95,7 @@ void QX_CMD::TransactionHook(const char* data, int count) {
   TransactionState* state = Transactions;
   if (!state || count <= 0) return;
   std::unique_lock<std::mutex> lock(state->Lock);
-  QX_CMD* cmd = state->CurrentCmd;
+  QX_CMD* cmd = state->CurrentCmd.get();
   if (!cmd) {
     // The transaction ended while this chunk was on its way: the chunk
     // belongs to the hook that was put back.
@@ -105,7 +111,7 @@ void QX_CMD::TransactionHook(const char* data, int count) {
   if (before + 1 >= TransactionState::kEchoBufferSize) {
     // A command too long for the buffer ends as a mismatch at its limit.
     cmd->Log(std::string("RECEIVED:\t") + echo);
-    cmd->End();
+    cmd->End(TransactionEnd::Mismatch);
     return;
   }
   echo[before] = data[0];  // a zero byte leaves the text as it was
@@ -115,7 +121,7 @@ void QX_CMD::TransactionHook(const char* data, int count) {
   if (cmd->Acknowledged) {  // the reply, whole
     cmd->StoreReply(std::string(data, strnlen(data, static_cast<size_t>(count))));
     cmd->Port->SetChunkSize(1);
-    cmd->End();
+    cmd->End(TransactionEnd::Confirmed);
     return;
   }
   if (n == 1 && data[0] == '\x06') {  // fast acknowledgement
@@ -131,7 +137,7 @@ void QX_CMD::TransactionHook(const char* data, int count) {
   for (size_t i = 0; same && i < n; ++i) same = echo[i] == command.c_str()[i];
   if (!same) {
     cmd->Log(std::string("RECEIVED:\t") + echo);
-    cmd->End();
+    cmd->End(TransactionEnd::Mismatch);
     return;
   }
   if (command.size() > n) return;  // more echo to come

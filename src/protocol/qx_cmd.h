@@ -16,6 +16,8 @@
 // through ShowFastAck, both of which only queue work.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -24,11 +26,21 @@
 class QX_CMD;
 class SerialComms;
 
+// How a transaction ended: confirmed ("ACK" or 0x06 answered, and the
+// reply stored when one was awaited), a wrong echo, or abandoned before it
+// finished (a watchdog, a newer command, the end of the program).
+enum class TransactionEnd { Confirmed, Mismatch, Abandoned };
+
+// Told once, when the transaction ends, on the thread that ended it and
+// with TransactionState::Lock held: it may record or queue, never call back
+// into the transaction state.
+using TransactionEndHandler = std::function<void(TransactionEnd)>;
+
 struct TransactionState {
   static constexpr size_t kEchoBufferSize = 200;  // 199 characters and the terminating zero
 
-  std::mutex Lock;               // guards all below and the transaction's members
-  QX_CMD* CurrentCmd = nullptr;  // the transaction in progress (owned), or none
+  std::mutex Lock;                     // guards all below and the transaction's members
+  std::unique_ptr<QX_CMD> CurrentCmd;  // the transaction in progress, or none
   char EchoBuffer[kEchoBufferSize] = {};
   SerialComms* Port = nullptr;  // the port of the latest transaction
 
@@ -39,9 +51,12 @@ struct TransactionState {
   // starts a new one (a reply of `replyLength` characters goes to *replyDest,
   // which the lock guards while the transaction runs).
   void Begin(const std::string& command, SerialComms& port, int replyLength = 0,
-             std::string* replyDest = nullptr);
+             std::string* replyDest = nullptr, TransactionEndHandler onEnd = {});
   // Main thread, lock not held: ends the current transaction, if any.
   void Abandon();
+  // Main thread, lock not held: a reply still on its way is no longer
+  // stored (its slot has been given a new text, or its loop has ended).
+  void DetachReply();
   // Main thread: the port is about to go; late chunks are not passed on to it.
   void ForgetPort();
   bool Busy();
@@ -72,11 +87,13 @@ class QX_CMD {
   SerialComms* Port = nullptr;
   std::string Command;
   int ReplyLength = 0;
+  TransactionEnd Outcome = TransactionEnd::Abandoned;  // until it is confirmed or mismatched
+  TransactionEndHandler OnEnd;
 
  private:
   void Log(const std::string& line);
-  void Confirmed();  // after "ACK" or 0x06: await the reply, or end
-  void End();        // destroys this transaction and clears CurrentCmd
+  void Confirmed();                  // after "ACK" or 0x06: await the reply, or end
+  void End(TransactionEnd outcome);  // destroys this transaction and clears CurrentCmd
 
   TransactionState& state_;
 };

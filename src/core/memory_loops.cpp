@@ -1,0 +1,237 @@
+// The memory loops: the read-all loop, the write job and the blind write
+// job, one step per tick, between EepromImage and the module, with the
+// record of what each byte came to.
+#include <cstdio>
+
+#include "core/module_core.h"
+#include "protocol/command_texts.h"
+#include "serial/serial_comms.h"
+
+namespace {
+
+std::string Hex(const char* format, int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+}  // namespace
+
+bool ModuleCore::JobRunning() {
+  std::lock_guard<std::mutex> lock(Transaction.Lock);
+  return job_.running;
+}
+
+void ModuleCore::StopOtherLoops(Ticker* keep) {
+  // The loops share MemAddress, MemCount and RetryTicks: a new start ends
+  // the one that ran before.
+  for (Ticker* loop : {tickers_.readAll, tickers_.writeJob, tickers_.blindWrite}) {
+    if (loop != keep) loop->Stop();
+  }
+}
+
+void ModuleCore::BeginJob(JobKind kind, int first, int count) {
+  std::lock_guard<std::mutex> lock(Transaction.Lock);
+  FinishJob(JobEnd::TakenOver);
+  // A read still in flight must not fill a slot that the new job writes.
+  if (Transaction.CurrentCmd) Transaction.CurrentCmd->ReplyDest = nullptr;
+  const int id = job_.id + 1;
+  job_ = Job{};
+  job_.id = id;
+  job_.running = true;
+  job_.result.kind = kind;
+  job_.result.first = first;
+  job_.result.count = count;
+}
+
+void ModuleCore::FinishJob(JobEnd end) {
+  if (!job_.running) return;
+  job_.running = false;
+  job_.result.end = end;
+  events_->JobFinished(job_.result);
+}
+
+TransactionEndHandler ModuleCore::ByteEnd(int address) {
+  return [this, id = job_.id, address](TransactionEnd end) {
+    if (!job_.running || job_.id != id) return;  // a loop that has ended already
+    JobResult& result = job_.result;
+    if (end == TransactionEnd::Confirmed) {
+      ++result.confirmed;
+      events_->ByteConfirmed(result.kind, address);
+    } else {
+      const NotConfirmed why =
+          end == TransactionEnd::Mismatch ? NotConfirmed::Mismatch : NotConfirmed::Silence;
+      result.failed.emplace_back(address, why);
+      events_->ByteNotConfirmed(result.kind, address, why);
+    }
+    if (job_.lastSent) FinishJob(JobEnd::Completed);
+  };
+}
+
+void ModuleCore::ByteNotSent(int address, NotConfirmed why) {
+  std::lock_guard<std::mutex> lock(Transaction.Lock);
+  job_.result.failed.emplace_back(address, why);
+  events_->ByteNotConfirmed(job_.result.kind, address, why);
+}
+
+void ModuleCore::StartReadAll(int intervalMs) {
+  StopOtherLoops(tickers_.readAll);
+  BeginJob(JobKind::ReadAll, 0, kMemorySize);
+  events_->ListingCleared();
+  MemAddress = 0;
+  RetryTicks = 0;
+  tickers_.readAll->SetInterval(intervalMs);
+  tickers_.readAll->Start();
+}
+
+void ModuleCore::StartWriteJob(int first, int count) {
+  StopOtherLoops(tickers_.writeJob);
+  BeginJob(JobKind::Write, first, count);
+  MemAddress = first;
+  MemCount = count;
+  RetryTicks = 0;
+  tickers_.writeJob->Start();
+}
+
+void ModuleCore::StartBlindWriteJob(int first, int count) {
+  StopOtherLoops(tickers_.blindWrite);
+  BeginJob(JobKind::BlindWrite, first, count);
+  MemAddress = first;
+  MemCount = count;
+  RetryTicks = 0;
+  tickers_.blindWrite->Start();
+}
+
+// One step of a loop. While the loop goes on its timer keeps its rhythm;
+// a step that ends the loop, or fails, stops the timer, so an error is
+// shown once and not on every tick.
+template <typename Step>
+void ModuleCore::RunStep(Ticker* loop, Step step) {
+  bool goOn = false;
+  try {
+    goOn = step();
+  } catch (...) {
+    loop->Stop();
+    throw;
+  }
+  if (!goOn) loop->Stop();
+}
+
+void ModuleCore::ReadAllTick() {
+  RunStep(tickers_.readAll, [this] { return ReadAllStep(); });
+}
+void ModuleCore::WriteJobTick() {
+  RunStep(tickers_.writeJob, [this] { return WriteJobStep(); });
+}
+void ModuleCore::BlindWriteTick() {
+  RunStep(tickers_.blindWrite, [this] { return BlindWriteStep(); });
+}
+
+// True when a transaction is still running and this tick must wait; after
+// the tenth waiting tick the transaction is ended and `*gaveUp` set.
+bool ModuleCore::WaitingForTransaction(bool* gaveUp) {
+  std::lock_guard<std::mutex> lock(Transaction.Lock);
+  *gaveUp = false;
+  if (!Transaction.CurrentCmd) return false;
+  if (++RetryTicks < kWaitingTicks) return true;  // at least ten, so a shared count cannot skip it
+  Transaction.CurrentCmd.reset();
+  *gaveUp = true;
+  return false;
+}
+
+bool ModuleCore::EndJob(JobEnd end) {
+  std::lock_guard<std::mutex> lock(Transaction.Lock);
+  FinishJob(end);
+  return false;
+}
+
+bool ModuleCore::EndWithLineLost(JobKind kind) {
+  events_->LineLost(kind, MemAddress);
+  return EndJob(JobEnd::LineLost);
+}
+
+void ModuleCore::RecordSent(bool last) {
+  std::lock_guard<std::mutex> lock(Transaction.Lock);
+  ++job_.result.sent;
+  job_.lastSent = last;
+}
+
+bool ModuleCore::ReadAllStep() {
+  bool gaveUp;
+  if (WaitingForTransaction(&gaveUp)) return true;  // the slot of an abandoned read keeps its text
+  RetryTicks = 0;
+  if (MemAddress > kMemorySize) return EndJob(JobEnd::Completed);
+  if (MemAddress > 0) {
+    const int a = MemAddress - 1;
+    std::string listing;
+    if (a % 16 == 0) listing = "\r\n" + Hex("0x%02X", a) + "\t";
+    const std::string slot = Slot(a);
+    listing += (slot.empty() ? "--" : slot) + ", ";  // an empty slot never shows as "(null)"
+    events_->Listed(listing);
+  }
+  if (MemAddress >= kMemorySize) return EndJob(JobEnd::Completed);
+  if (!LineUp()) return EndWithLineLost(JobKind::ReadAll);
+  RecordSent(false);
+  Transaction.Begin(commands::MemoryRead(MemAddress), *Port(), 2,
+                    &EepromImage[static_cast<size_t>(MemAddress)], ByteEnd(MemAddress));
+  ++MemAddress;
+  return true;
+}
+
+// The write of MemAddress, or false (and said so in the log) when its slot
+// holds nothing: an empty slot would put no value on the wire.
+bool ModuleCore::SlotToWrite(std::string* command) {
+  const std::string slot = Slot(MemAddress);
+  if (slot.empty()) {
+    Log("SKIPPED:\t" + Hex("0x%02X", MemAddress) + " holds no value");
+    ByteNotSent(MemAddress, NotConfirmed::EmptySlot);
+    return false;
+  }
+  *command = commands::MemoryWrite(MemAddress, slot);
+  return true;
+}
+
+bool ModuleCore::WriteJobStep() {
+  // Once the job has ended nothing here touches another's transaction.
+  if (!JobRunning()) return false;
+  bool gaveUp;
+  if (WaitingForTransaction(&gaveUp)) return true;
+  if (gaveUp) return EndJob(JobEnd::Silence);  // no echo: the rest is not written
+  RetryTicks = 0;
+  if (MemAddress < 0 || MemAddress >= kMemorySize) return EndJob(JobEnd::Completed);
+  if (!LineUp()) return EndWithLineLost(JobKind::Write);
+  const int address = MemAddress;
+  const bool last = MemCount == 1;
+  std::string command;
+  const bool send = SlotToWrite(&command);
+  if (send) {
+    RecordSent(last);
+    Transaction.Begin(command, *Port(), 0, nullptr, ByteEnd(address));
+  } else if (last) {
+    EndJob(JobEnd::Completed);
+  }
+  const bool more = --MemCount != 0;
+  if (more) ++MemAddress;
+  events_->WriteProgress(JobKind::Write, MemCount);
+  // After the last byte the loop waits for its answer (ten ticks at most),
+  // so that the job's record is complete whether the module answers or not.
+  return more || JobRunning();
+}
+
+bool ModuleCore::BlindWriteStep() {
+  if (tickers_.delayedAck->IsActive()) return true;  // the previous byte's "ACK" is still to come
+  RetryTicks = 0;
+  if (MemAddress < 0 || MemAddress >= kMemorySize) return EndJob(JobEnd::Completed);
+  if (!LineUp()) return EndWithLineLost(JobKind::BlindWrite);
+  std::string command;
+  if (SlotToWrite(&command)) {
+    Port()->WriteText(command);
+    Log("SENT:\t\t" + command);
+    tickers_.delayedAck->Start();
+    RecordSent(false);
+  }
+  const bool more = --MemCount != 0;
+  if (more) ++MemAddress;
+  events_->WriteProgress(JobKind::BlindWrite, MemCount);
+  return more || EndJob(JobEnd::Completed);
+}

@@ -1,0 +1,96 @@
+// Sending single commands (the transaction for echoing modules, the blind
+// procedure with a delayed "ACK" for transmit-only ones), the watchdog and
+// the memory image.
+#include "core/module_core.h"
+
+#include "serial/serial_comms.h"
+
+namespace {
+
+// Where reports go once the core is being taken down.
+ModuleEvents& NoReports() {
+  static ModuleEvents none;
+  return none;
+}
+
+}  // namespace
+
+ModuleCore::ModuleCore(ModuleTickers tickers, ModuleEvents& events,
+                       std::function<SerialComms*()> port)
+    : tickers_(tickers), events_(&events), port_(std::move(port)) {}
+
+ModuleCore::~ModuleCore() {
+  {
+    std::lock_guard<std::mutex> lock(Transaction.Lock);
+    events_ = &NoReports();
+  }
+  Transaction.Abandon();
+}
+
+void ModuleCore::Log(const std::string& line) {
+  if (Transaction.LogLine) Transaction.LogLine(line.data(), static_cast<int>(line.size()));
+}
+
+bool ModuleCore::LineUp() const {
+  const SerialComms* port = Port();
+  return port && !port->LineLost();
+}
+
+void ModuleCore::SendCommand(const std::string& command, int moduleType) {
+  SerialComms* port = Port();
+  if (!port) return;  // no main port after a failed port choice: nothing to send to
+  switch (moduleType) {
+    case kTransmitOnly:  // cannot echo; "ACK" follows 60 ms later, once for quick commands
+      port->WriteText(command);
+      Log("SENT:\t\t" + command);
+      tickers_.delayedAck->Start();
+      break;
+    case kReceiveOnly:
+    case kTransceiver:
+      Transaction.Begin(command, *port);
+      RetryTicks = 0;
+      tickers_.watchdog->Start();  // a running watchdog keeps its rhythm
+      break;
+    default:  // no module type chosen
+      break;
+  }
+}
+
+void ModuleCore::SendDirect(const std::string& command) {
+  if (SerialComms* port = Port()) Transaction.Begin(command, *port);
+}
+
+void ModuleCore::WatchdogTick() {
+  std::lock_guard<std::mutex> lock(Transaction.Lock);
+  if (!Transaction.CurrentCmd) return;
+  if (++RetryTicks < kWaitingTicks) return;
+  Transaction.CurrentCmd.reset();  // no echo in time: abandoned without a word
+  tickers_.watchdog->Stop();
+}
+
+void ModuleCore::DelayedAckTick() {
+  tickers_.delayedAck->Stop();
+  SerialComms* port = Port();
+  if (!port) return;
+  port->WriteText("ACK");
+  Log("SENT:\t\tACK");
+}
+
+void ModuleCore::Abandon() { Transaction.Abandon(); }
+
+std::string ModuleCore::Slot(int address) {
+  std::lock_guard<std::mutex> lock(Transaction.Lock);  // a reply may be filling it
+  return EepromImage.at(static_cast<size_t>(address));
+}
+
+void ModuleCore::PutSlots(int first, const std::vector<std::string>& texts) {
+  std::lock_guard<std::mutex> lock(Transaction.Lock);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    std::string& slot = EepromImage.at(first + i);
+    // The program's new text wins over a read that has not answered yet.
+    if (Transaction.CurrentCmd && Transaction.CurrentCmd->ReplyDest == &slot) {
+      Transaction.CurrentCmd->ReplyDest = nullptr;
+    }
+    slot = texts[i];
+  }
+}

@@ -1,0 +1,119 @@
+// ModuleCore: one conversation with a module, without a window.
+//
+// It owns what the conversation needs: the command transaction in flight
+// (Transaction), the watchdog count (RetryTicks), the image of the module's
+// memory (EepromImage) and the three memory loops: the read-all loop, the
+// write job for echoing modules and the blind write job for transmit-only
+// ones. Each loop takes one step per tick of its Ticker; the front end owns
+// the timers and calls the tick operations from them. What happened is
+// reported through ModuleEvents; log lines go through Transaction.LogLine.
+//
+// Use: build it with the five tickers, a ModuleEvents and a way to reach
+// the port; set Transaction.LogLine and Transaction.ShowFastAck; make
+// Transactions point to Transaction for the transaction hook.
+//
+// Threading: every operation runs on one thread (the main thread); the
+// transaction hook runs on the receive thread and shares Transaction, the
+// reply slot being filled and the job record, all under Transaction.Lock.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/module_events.h"
+#include "core/ticker.h"
+#include "protocol/qx_cmd.h"
+
+class SerialComms;
+
+// The module types of the "Module Type:" choice, by index.
+enum ModuleTypeIndex { kTransmitOnly = 0, kReceiveOnly = 1, kTransceiver = 2 };
+
+struct ModuleTickers {
+  Ticker* watchdog;    // 50 ms: abandons a command that draws no answer
+  Ticker* delayedAck;  // 60 ms: the "ACK" after a command to a transmit-only module
+  Ticker* readAll;     // 50 or 10 ms: the read-all loop
+  Ticker* writeJob;    // 60 ms: the write job
+  Ticker* blindWrite;  // 150 ms: the blind write job
+};
+
+class ModuleCore {
+ public:
+  static constexpr int kMemorySize = 256;
+  static constexpr int kWaitingTicks = 10;  // ticks a loop waits for one transaction
+
+  ModuleCore(ModuleTickers tickers, ModuleEvents& events, std::function<SerialComms*()> port);
+  // Ends the transaction in flight without reporting it.
+  ~ModuleCore();
+  ModuleCore(const ModuleCore&) = delete;
+  ModuleCore& operator=(const ModuleCore&) = delete;
+
+  // Commands.
+  // Sends one command the way the module type needs: a transaction with
+  // the watchdog for an echoing module, the command and a delayed "ACK"
+  // for a transmit-only one; nothing without a module type or a port.
+  void SendCommand(const std::string& command, int moduleType);
+  // A transaction with echo check whatever the module type, no watchdog.
+  void SendDirect(const std::string& command);
+  void WatchdogTick();
+  void DelayedAckTick();
+  // Ends the transaction in flight, if any (reported as abandoned).
+  void Abandon();
+
+  // The memory image.
+  std::string Slot(int address);
+  // Gives slots new texts; a read still on its way no longer overwrites them.
+  void PutSlots(int first, const std::vector<std::string>& texts);
+
+  // The memory loops. A start ends any other loop (and a read in flight no
+  // longer fills its slot); the same loop started again takes the new values.
+  void StartReadAll(int intervalMs);
+  void StartWriteJob(int first, int count);
+  void StartBlindWriteJob(int first, int count);
+  void ReadAllTick();
+  void WriteJobTick();
+  void BlindWriteTick();
+  bool JobRunning();
+
+  TransactionState Transaction;
+  std::array<std::string, kMemorySize> EepromImage;  // "%02X" texts; a reply's slot under Transaction.Lock
+  int MemAddress = 0;  // the address of the next step of the running loop
+  int MemCount = 0;    // bytes of the running write job not yet sent
+  int RetryTicks = 0;  // ticks spent waiting for a transaction (also the watchdog's)
+
+ private:
+  struct Job {
+    int id = 0;
+    bool running = false;
+    bool lastSent = false;  // the last byte is on its way: its end finishes the job
+    JobResult result;
+  };
+
+  SerialComms* Port() const { return port_(); }
+  bool LineUp() const;
+  void Log(const std::string& line);
+  void StopOtherLoops(Ticker* keep);
+  void BeginJob(JobKind kind, int first, int count);
+  // With the lock held.
+  void FinishJob(JobEnd end);
+  TransactionEndHandler ByteEnd(int address);
+  bool WaitingForTransaction(bool* gaveUp);
+  bool ReadAllStep();
+  bool WriteJobStep();
+  bool BlindWriteStep();
+  bool SlotToWrite(std::string* command);
+  bool EndJob(JobEnd end);  // false, for a step that ends its loop
+  bool EndWithLineLost(JobKind kind);
+  void RecordSent(bool last);
+  void ByteNotSent(int address, NotConfirmed why);
+  void AfterWriteStep(Ticker* loop);
+  template <typename Step>
+  void RunStep(Ticker* loop, Step step);
+
+  ModuleTickers tickers_;
+  ModuleEvents* events_;
+  std::function<SerialComms*()> port_;
+  Job job_;  // guarded by Transaction.Lock
+};

@@ -1,0 +1,20 @@
+#include "main/window_reports.h"
+
+#include <QProgressBar>
+
+#include "main/gauge.h"
+#include "main/text_memo.h"
+#include "main/tform1.h"
+#include "ui_tform1.h"
+
+void WindowReports::ListingCleared() { form_.ui->Memo1->Clear(); }
+
+void WindowReports::Listed(const std::string& text) { form_.ui->Memo1->Append(text); }
+
+void WindowReports::WriteProgress(JobKind kind, int remaining) {
+  // The displays count bytes sent; a value outside a display's range shows
+  // as its nearest end.
+  Ui::TForm1& ui = *form_.ui;
+  ShowProgress(ui.ProgressBar2, ui.ProgressBar2->maximum() - remaining);
+  if (kind == JobKind::Write) ui.CGauge3->setProgress(ui.CGauge3->MaxValue() - remaining);
+}
