@@ -78,7 +78,8 @@ class ModuleCore {
   bool JobRunning();
 
   TransactionState Transaction;
-  std::array<std::string, kMemorySize> EepromImage;  // "%02X" texts; a reply's slot under Transaction.Lock
+  std::array<std::string, kMemorySize>
+      EepromImage;     // "%02X" texts; a reply's slot under Transaction.Lock
   int MemAddress = 0;  // the address of the next step of the running loop
   int MemCount = 0;    // bytes of the running write job not yet sent
   int RetryTicks = 0;  // ticks spent waiting for a transaction (also the watchdog's)
