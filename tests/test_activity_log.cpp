@@ -14,6 +14,7 @@
 #include "virtual_module.h"
 #include "wait.h"
 #include "window_environment.h"
+#include "window_internals.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ class ActivityLogTest : public WindowWithModule {
   void Line(const std::string& line) { TForm1::RxHook(line.data(), static_cast<int>(line.size())); }
   // Waits until the port-1 countdown has run out and the flush is done.
   bool Flushed() {
-    return WaitFor([&] { return !form_.Timer5->isActive() && form_.Rx1.RxText().empty(); });
+    return WaitFor(
+        [&] { return !Port1FlushTimer(form_)->isActive() && form_.Rx1.RxText().empty(); });
   }
   bool MemoIs(TextMemo* memo, const std::string& text) {
     return WaitFor([&] { return memo->Text() == text; });
@@ -121,7 +123,8 @@ TEST_F(ActivityLogTest, SecondPortTextIsDroppedOnOtherPages) {
   form_.Comms2->SetReceiveHook(&TForm1::RxHook2);
   second.Inject("9");
   ASSERT_TRUE(WaitFor([&] {
-    return !form_.Timer7->isActive() && form_.Rx2.RxText().empty() && second.Sent() == "9";
+    return !Port2FlushTimer(form_)->isActive() && form_.Rx2.RxText().empty() &&
+           second.Sent() == "9";
   }));
   EXPECT_EQ(ui_.RichEdit2->Text(), "");
   EXPECT_EQ(second.Received(), "");

@@ -23,6 +23,7 @@
 #include "protocol/command_texts.h"
 #include "ui_tform1.h"
 #include "wait.h"
+#include "window_internals.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(AdvancedPageTest, PageAsTheUserSeesIt) {
 TEST_F(AdvancedPageTest, GroupIdentifierWritesBothAddresses) {
   ui_.Button12->click();
   EXPECT_EQ(ui_.ProgressBar2->maximum(), 2);
-  ASSERT_TRUE(JobDone(form_.Timer3));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
   ASSERT_TRUE(module_.WaitForCommands(2));
   EXPECT_EQ(module_.Commands(), (std::vector<std::string>{"QX_CMD#L41D12", "QX_CMD#L41E34"}));
   EXPECT_EQ(ModuleBytes(0x1D, 2), "12 34");
@@ -71,16 +72,16 @@ TEST_F(AdvancedPageTest, GroupIdentifierWritesBothAddresses) {
   ui_.Edit18->setText("56");
   ui_.Edit19->setText("ab");
   ui_.Button12->click();
-  ASSERT_TRUE(JobDone(form_.Timer3));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
   ASSERT_TRUE(module_.WaitForCommands(4));
   EXPECT_EQ(module_.Received(), "QX_CMD#L41D56ACKQX_CMD#L41E34ACK");
-  EXPECT_EQ(form_.EepromImage[0x1E], "34");
+  EXPECT_EQ(ImageSlot(form_, 0x1E), "34");
 }
 
 TEST_F(AdvancedPageTest, FiveCharacterGroupIdentifierGoesOnTheWireWhole) {
   ui_.Edit18->setText("1A2B3");
   ui_.Button12->click();
-  EXPECT_EQ(form_.EepromImage[0x1D], "1A2B3");
+  EXPECT_EQ(ImageSlot(form_, 0x1D), "1A2B3");
   EXPECT_TRUE(WaitFor([&] { return module_.Received().rfind("QX_CMD#L41D1A2B3", 0) == 0; }));
 }
 
@@ -98,7 +99,7 @@ TEST_F(AdvancedPageTest, CustomBaudWritesDivisorAndTimingWord) {
     ui_.ListBox1->setCurrentItem(found.front());
     ui_.Button38->click();
     EXPECT_EQ(ui_.ProgressBar2->maximum(), 4);
-    ASSERT_TRUE(JobDone(form_.Timer3));
+    ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
     EXPECT_TRUE(module_.WaitUntil([](const std::string& received, const std::string&) {
       return received.size() == 4 * std::string("QX_CMD#L45182ACK").size();
     }));
@@ -129,11 +130,11 @@ TEST_F(AdvancedPageTest, FrequencyResetWritesTheWholeTableAndListsIt) {
   FastTicks();
   ui_.RadioGroup1->setItemIndex(1);  // "Higher Frequency"
   ui_.Button36->click();
-  EXPECT_EQ(form_.MemCount, 120);
+  EXPECT_EQ(MemCountOf(form_), 120);
   EXPECT_EQ(ui_.ProgressBar2->maximum(), 120);
   const std::string listing = ui_.Memo3->Text();
   EXPECT_EQ(listing.rfind(", Ox43, Ox94, Ox85, Ox50\r\n", 0), 0u);
-  ASSERT_TRUE(JobDone(form_.Timer3, 30000));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_), 30000));
   ASSERT_TRUE(module_.WaitForCommands(120));
   EXPECT_EQ(module_.Commands(), WritesFrom(0x58, 120));
   EXPECT_EQ(ModuleBytes(0x58, 4), "43 94 85 50");  // channel 0, first transmit block
@@ -151,7 +152,7 @@ TEST_F(AdvancedPageTest, FrequencyResetWritesTheWholeTableAndListsIt) {
   module_.ClearRecords();
   ui_.RadioGroup1->setItemIndex(0);
   ui_.Button36->click();
-  ASSERT_TRUE(JobDone(form_.Timer3, 30000));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_), 30000));
   ASSERT_TRUE(module_.WaitForCommands(240));
   EXPECT_EQ(ModuleBytes(0x80, 4), "4A 60 01 58");
   EXPECT_EQ(ModuleBytes(0xA8, 4), "43 93 1F 50");
@@ -169,20 +170,20 @@ TEST_F(CalibrateTest, ReplacesATransactionInFlight) {
   ui_.Edit10->setText("0A");
   ui_.Button5->click();  // a read the module does not echo
   ASSERT_TRUE(WaitFor([&] { return module_.Received() == "QX_CMD#L40A?"; }));
-  ASSERT_TRUE(form_.Transaction.Busy());
+  ASSERT_TRUE(TransactionBusy(form_));
   ui_.ModuleChooserGroup->setItemIndex(0);  // "TS": Calibrate checks the echo all the same
   ui_.Button37->click();
   ASSERT_TRUE(module_.WaitForCommands(1));
   EXPECT_EQ(module_.Commands(), std::vector<std::string>{"QX_CMD#C7"});
-  EXPECT_TRUE(WaitFor([&] { return !form_.Transaction.Busy(); }));
-  EXPECT_FALSE(form_.Timer3->isActive());
+  EXPECT_TRUE(WaitFor([&] { return !TransactionBusy(form_); }));
+  EXPECT_FALSE(WriteJobTimer(form_)->isActive());
 }
 
 TEST_F(AdvancedPageTest, UpdateTrsWritesReceiveAndTransmitBlocks) {
   FastTicks();
   ui_.UpdateTRS->click();
   EXPECT_EQ(ui_.ProgressBar2->maximum(), 80);
-  ASSERT_TRUE(JobDone(form_.Timer3, 30000));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_), 30000));
   ASSERT_TRUE(module_.WaitForCommands(80));
   EXPECT_EQ(module_.Commands(), WritesFrom(0x80, 80));
   EXPECT_EQ(ModuleBytes(0x80, 4), "62 60 01 78");
@@ -196,14 +197,14 @@ TEST_F(AdvancedPageTest, UpdateTrsWritesReceiveAndTransmitBlocks) {
 TEST_F(AdvancedPageTest, UpdateRxCurrentSendsOneCommand) {
   ui_.BitBtn4->click();
   ASSERT_TRUE(module_.WaitForCommands(1));
-  EXPECT_TRUE(WaitFor([&] { return !form_.Transaction.Busy(); }));
+  EXPECT_TRUE(WaitFor([&] { return !TransactionBusy(form_); }));
   EXPECT_EQ(module_.Commands(), std::vector<std::string>{"QX_CMD#L41368"});
   EXPECT_EQ(module_.Memory(0x13), 0x68);
-  for (const std::string& slot : form_.EepromImage) EXPECT_TRUE(slot.empty());
+  for (const std::string& slot : Image(form_)) EXPECT_TRUE(slot.empty());
 }
 
 TEST_F(AdvancedPageTest, ChannelBoxThatIsNotANumberChangesNothing) {
-  form_.EepromImage[0x80] = "AA";
+  ImageSlot(form_, 0x80) = "AA";
   for (const char* text : {"abc", "", "1,5"}) {
     ui_.FreqComboCH4->setCurrentText(text);
     ui_.UpdateTRS->click();
@@ -213,11 +214,11 @@ TEST_F(AdvancedPageTest, ChannelBoxThatIsNotANumberChangesNothing) {
   ASSERT_EQ(shown.size(), 6u);
   EXPECT_EQ(shown[0].text, "'abc' is not a valid floating point value");
   EXPECT_EQ(shown[2].text, "'' is not a valid floating point value");
-  EXPECT_FALSE(form_.Timer3->isActive());
-  EXPECT_FALSE(form_.Timer6->isActive());
-  EXPECT_EQ(form_.MemAddress, 0);
-  EXPECT_EQ(form_.EepromImage[0x80], "AA");
-  EXPECT_EQ(form_.EepromImage[0x81], "");
+  EXPECT_FALSE(WriteJobTimer(form_)->isActive());
+  EXPECT_FALSE(BlindWriteTimer(form_)->isActive());
+  EXPECT_EQ(MemAddressOf(form_), 0);
+  EXPECT_EQ(ImageSlot(form_, 0x80), "AA");
+  EXPECT_EQ(ImageSlot(form_, 0x81), "");
   EXPECT_EQ(module_.Received(), "");
 }
 
@@ -237,8 +238,8 @@ TEST_F(UpdateTsTest, BlindJobPacesCommandsEachFollowedByAck) {
   ui_.ModuleChooserGroup->setItemIndex(0);
   ui_.UpdateTS->click();
   EXPECT_EQ(ui_.ProgressBar2->maximum(), 80);
-  EXPECT_TRUE(form_.Timer6->isActive());
-  EXPECT_FALSE(form_.Timer3->isActive());
+  EXPECT_TRUE(BlindWriteTimer(form_)->isActive());
+  EXPECT_FALSE(WriteJobTimer(form_)->isActive());
   // Two commands at the job's own pace, then the rest faster.
   ASSERT_TRUE(WaitFor([&] {
     std::lock_guard<std::mutex> lock(mutex);
@@ -248,9 +249,10 @@ TEST_F(UpdateTsTest, BlindJobPacesCommandsEachFollowedByAck) {
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_GE(commandStarts[1] - commandStarts[0], std::chrono::milliseconds(100));
   }
-  form_.Timer6->setInterval(5);
-  ASSERT_TRUE(
-      WaitFor([&] { return !form_.Timer6->isActive() && !form_.TS_CMD_Timer->isActive(); }, 30000));
+  BlindWriteTimer(form_)->setInterval(5);
+  ASSERT_TRUE(WaitFor(
+      [&] { return !BlindWriteTimer(form_)->isActive() && !DelayedAckTimer(form_)->isActive(); },
+      30000));
   ASSERT_TRUE(module_.WaitForCommands(80));
   module_.SetTrafficObserver(nullptr);
   std::string expected;

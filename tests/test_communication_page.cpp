@@ -17,6 +17,7 @@
 #include "stored_module.h"
 #include "ui_tform1.h"
 #include "wait.h"
+#include "window_internals.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST_F(CommunicationPageTest, OncePerSecondOnlyWhileThePageShows) {
   EXPECT_TRUE(ModuleReceived("TT"));
   ui_.CheckBox5->setChecked(false);
   form_.Timer8Timer();
-  EXPECT_EQ(form_.Timer8->interval(), 1000);
+  EXPECT_EQ(LinkTestTimer(form_)->interval(), 1000);
   ui_.CheckBox5->setChecked(true);
   EXPECT_TRUE(WaitFor([&] { return module_.Received() == "TTT"; }, 3000));  // the running timer
 }
@@ -167,9 +168,9 @@ TEST_F(CommunicationPageTest, PortChoiceEndsTheTransactionAndReplacesThePort) {
     return o;
   }());
   form_.SendCommand("QX_CMD#C3");
-  ASSERT_TRUE(form_.Transaction.Busy());
+  ASSERT_TRUE(TransactionBusy(form_));
   ui_.RadioGroup4->Click(1);  // "COM4"
-  EXPECT_FALSE(form_.Transaction.Busy());
+  EXPECT_FALSE(TransactionBusy(form_));
   ASSERT_NE(form_.Comms, nullptr);
   EXPECT_EQ(form_.Comms->GetPort(), "COM4");
   EXPECT_EQ(form_.Comms->GetReceiveHook(), &TForm1::RxHook);

@@ -11,6 +11,7 @@
 #include "main/tform1.h"
 #include "page_test.h"
 #include "ui_tform1.h"
+#include "window_internals.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST_F(CustomFrequencyTest, SetChWritesOneTransmitEntry) {
     ui_.RadioGroup2->setItemIndex(c.set);
     Box(17 + c.channel)->setCurrentIndex(c.entry);
     (form_.*handlers[c.channel])();
-    ASSERT_TRUE(JobDone(form_.Timer3));
+    ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
     written += 4;
     ASSERT_TRUE(module_.WaitForCommands(written));
     const auto commands = module_.Commands();
@@ -92,8 +93,8 @@ TEST_F(CustomFrequencyTest, SetChRefusesASetWithoutTableOrAnUnfilledBox) {
   EXPECT_EQ(shown[0].text, "No entry is chosen for CH0.");
   EXPECT_EQ(shown[1].text, "There is no channel table for \"Low 434MHz\".");
   EXPECT_EQ(shown[3].text, "There is no channel table for \"Kestrin\".");
-  EXPECT_FALSE(form_.Timer3->isActive());
-  EXPECT_EQ(form_.EepromImage[0xA8], "");
+  EXPECT_FALSE(WriteJobTimer(form_)->isActive());
+  EXPECT_EQ(ImageSlot(form_, 0xA8), "");
   EXPECT_EQ(module_.Received(), "");
 }
 
@@ -103,7 +104,7 @@ TEST_F(CustomFrequencyTest, SetKestrinWritesTheWholeTable) {
   EXPECT_EQ(ui_.ProgressBar1->maximum(), 120);
   EXPECT_EQ(ui_.ProgressBar1->value(), 0);  // nothing moves it
   EXPECT_EQ(ui_.CGauge3->MaxValue(), 120);
-  ASSERT_TRUE(JobDone(form_.Timer3, 30000));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_), 30000));
   ASSERT_TRUE(module_.WaitForCommands(120));
   EXPECT_EQ(module_.Commands(), WritesFrom(0x58, 120));
   EXPECT_EQ(module_.Memory(0x58), 0x5F);

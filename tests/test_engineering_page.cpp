@@ -13,6 +13,7 @@
 #include "page_test.h"
 #include "protocol/qx_tasklist.h"
 #include "ui_tform1.h"
+#include "window_internals.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(EngineeringPageTest, ChangeChannelsGoesThroughSendCommandForEachModuleTyp
     EXPECT_TRUE(WaitFor([&] { return module_.Received() == "QX_CMD#F37ACK"; }))
         << module_.Received();
     EXPECT_TRUE(
-        WaitFor([&] { return !form_.Transaction.Busy() && !form_.TS_CMD_Timer->isActive(); }));
+        WaitFor([&] { return !TransactionBusy(form_) && !DelayedAckTimer(form_)->isActive(); }));
   }
   ASSERT_TRUE(module_.WaitForCommands(3));
   EXPECT_EQ(module_.Commands(), (std::vector<std::string>(3, "QX_CMD#F37")));
@@ -105,11 +106,11 @@ TEST_F(EngineeringPageTest, DirectTransactionsIgnoreTheModuleType) {
   size_t done = 0;
   for (const auto& [button, command] : buttons) {
     button->click();
-    EXPECT_FALSE(form_.TS_CMD_Timer->isActive());  // not the transmit-only procedure
-    EXPECT_FALSE(form_.Timer2->isActive());        // and no watchdog
+    EXPECT_FALSE(DelayedAckTimer(form_)->isActive());  // not the transmit-only procedure
+    EXPECT_FALSE(WatchdogTimer(form_)->isActive());    // and no watchdog
     ASSERT_TRUE(module_.WaitForCommands(++done));
     EXPECT_EQ(module_.Commands().back(), command);
-    ASSERT_TRUE(WaitFor([&] { return !form_.Transaction.Busy(); }));
+    ASSERT_TRUE(WaitFor([&] { return !TransactionBusy(form_); }));
   }
   EXPECT_EQ(module_.Memory(0xF0), 0x08);
   EXPECT_TRUE(module_.FastAck());
@@ -117,7 +118,7 @@ TEST_F(EngineeringPageTest, DirectTransactionsIgnoreTheModuleType) {
 
 TEST_F(EngineeringPageTest, ReadModuleSettingsWithAnEchoingModuleType) {
   ui_.BitBtn2->click();  // "TRS" at start
-  EXPECT_TRUE(form_.Timer2->isActive());
+  EXPECT_TRUE(WatchdogTimer(form_)->isActive());
   ASSERT_TRUE(module_.WaitForCommands(1));
   EXPECT_EQ(module_.Commands(), std::vector<std::string>{"QX_CMD#T3"});
   EXPECT_TRUE(WaitFor([&] { return ui_.Memo2->Text().rfind("SENT:\t\tQX_CMD#T3\r\n", 0) == 0; }));
@@ -135,9 +136,9 @@ TEST_F(TransmitOnlyEngineeringTest, ReadModuleSettingsForTsWritesTheQueryOnly) {
   EXPECT_TRUE(module_.WaitUntil(
       [](const std::string& received, const std::string&) { return received == "QX_CMD#T3"; }));
   // Nothing is left to follow: no "ACK" on its way, no transaction, no log line.
-  EXPECT_FALSE(form_.TS_CMD_Timer->isActive());
-  EXPECT_FALSE(form_.Timer2->isActive());
-  EXPECT_FALSE(form_.Transaction.Busy());
+  EXPECT_FALSE(DelayedAckTimer(form_)->isActive());
+  EXPECT_FALSE(WatchdogTimer(form_)->isActive());
+  EXPECT_FALSE(TransactionBusy(form_));
   EXPECT_EQ(ui_.Memo2->Text(), "");
 }
 
@@ -145,10 +146,11 @@ TEST_F(TransmitOnlyEngineeringTest, Button33WritesTenRisingBytesAsABlindJob) {
   // The blind job whatever module type is chosen ("TRS" here).
   ui_.Button33->click();
   EXPECT_EQ(ui_.ProgressBar2->maximum(), 10);
-  EXPECT_EQ(form_.Timer6->interval(), 150);
-  form_.Timer6->setInterval(5);
-  ASSERT_TRUE(
-      WaitFor([&] { return !form_.Timer6->isActive() && !form_.TS_CMD_Timer->isActive(); }, 10000));
+  EXPECT_EQ(BlindWriteTimer(form_)->interval(), 150);
+  BlindWriteTimer(form_)->setInterval(5);
+  ASSERT_TRUE(WaitFor(
+      [&] { return !BlindWriteTimer(form_)->isActive() && !DelayedAckTimer(form_)->isActive(); },
+      10000));
   ASSERT_TRUE(module_.WaitForCommands(10));
   std::string expected;
   for (const std::string& command : WritesFrom(0xD0, 10)) expected += command + "ACK";
@@ -163,7 +165,7 @@ TEST_F(EngineeringPageTest, SetBwWritesItsFixedTable) {
   FastTicks();
   ui_.Button32->click();
   EXPECT_EQ(ui_.ProgressBar2->maximum(), 120);
-  ASSERT_TRUE(JobDone(form_.Timer3, 30000));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_), 30000));
   ASSERT_TRUE(module_.WaitForCommands(120));
   const auto commands = module_.Commands();
   EXPECT_EQ(commands, WritesFrom(0x58, 120));
@@ -178,7 +180,7 @@ TEST_F(EngineeringPageTest, SetCAndMComputesNineHundredMegahertzChannels) {
   EXPECT_EQ(ui_.Button16->text(), "Set C && M");
   FastTicks();
   ui_.Button16->click();
-  ASSERT_TRUE(JobDone(form_.Timer3, 30000));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_), 30000));
   ASSERT_TRUE(module_.WaitForCommands(120));
   EXPECT_EQ(module_.Commands(), WritesFrom(0x58, 120));
   EXPECT_EQ(ModuleBytes(0x80, 4), "9B C0 00 58");

@@ -17,6 +17,7 @@
 #include "page_test.h"
 #include "serial/serial_comms.h"
 #include "ui_tform1.h"
+#include "window_internals.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class UnplugTest : public PageTest {
     // The event loop runs meanwhile: the loop's ticks come from it.
     ASSERT_TRUE(WaitFor([&] { return module_.Commands().size() >= commands; }, 20000));
     module_.HangUp();
-    EXPECT_TRUE(WaitFor([&] { return !loop->isActive() && !form_.Transaction.Busy(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return !loop->isActive() && !TransactionBusy(form_); }, 10000));
     EXPECT_TRUE(form_.Comms->LineLost());
     const auto shown = setup_.env.boxes.Shown();
     ASSERT_LE(shown.size(), 1u);
@@ -49,7 +50,7 @@ class UnplugTest : public PageTest {
     ASSERT_FALSE(form_.Comms->LineLost());
     ui_.ModuleChooserGroup->setItemIndex(2);
     ui_.Button12->click();
-    ASSERT_TRUE(JobDone(form_.Timer3));
+    ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
     ASSERT_TRUE(WaitFor([&] { return replacement_->Commands().size() >= 2; }));
     EXPECT_EQ(replacement_->Memory(0x1D), 0x12);
     EXPECT_EQ(replacement_->Memory(0x1E), 0x34);
@@ -60,16 +61,16 @@ class UnplugTest : public PageTest {
 
 TEST_F(UnplugTest, DuringReadAll) {
   form_.StartReadAll(10);
-  UnplugDuring(form_.Timer1, 20);
-  EXPECT_LT(form_.MemAddress, 256);  // it did not wait out the rest
+  UnplugDuring(ReadAllTimer(form_), 20);
+  EXPECT_LT(MemAddressOf(form_), 256);  // it did not wait out the rest
   ReopenAndWriteAgain();
 }
 
 TEST_F(UnplugTest, DuringWriteJob) {
   FastTicks();
   ui_.Button36->click();  // "SET": 120 bytes
-  UnplugDuring(form_.Timer3, 10);
-  EXPECT_GT(form_.MemCount, 0);
+  UnplugDuring(WriteJobTimer(form_), 10);
+  EXPECT_GT(MemCountOf(form_), 0);
   ReopenAndWriteAgain();
 }
 
@@ -82,7 +83,7 @@ TEST_F(UnplugTest, DuringTheLinkTest) {
   EXPECT_TRUE(WaitFor([&] { return form_.Comms->LineLost(); }));
   // The text goes on into the void once a second; nothing else happens.
   int sends = 0;
-  QObject::connect(form_.Timer8, &QTimer::timeout, [&] { ++sends; });
+  QObject::connect(LinkTestTimer(form_), &QTimer::timeout, [&] { ++sends; });
   ASSERT_TRUE(WaitFor([&] { return sends >= 1; }, 3000));
   EXPECT_LE(setup_.env.boxes.Shown().size(), 1u);
   ui_.CheckBox5->setChecked(false);
@@ -97,9 +98,9 @@ class UnplugTransmitOnlyTest : public UnplugTest {
 
 TEST_F(UnplugTransmitOnlyTest, DuringBlindJob) {
   ui_.Button33->click();  // ten bytes, blind
-  form_.Timer6->setInterval(5);
-  UnplugDuring(form_.Timer6, 2);
-  EXPECT_GT(form_.MemCount, 0);
+  BlindWriteTimer(form_)->setInterval(5);
+  UnplugDuring(BlindWriteTimer(form_), 2);
+  EXPECT_GT(MemCountOf(form_), 0);
   ReopenAndWriteAgain();
 }
 
@@ -115,7 +116,7 @@ TEST_F(ModuleFaultTest, AtEveryPositionTheTransactionEndsAndTheNextCommandWorks)
     o.wrongChar = '!';
     module_.SetOptions(o);
     form_.SendCommand(command);
-    EXPECT_TRUE(WaitFor([&] { return !form_.Transaction.Busy(); }));
+    EXPECT_TRUE(WaitFor([&] { return !TransactionBusy(form_); }));
   }
   module_.SetOptions(ModuleOptions{});
   form_.SendCommand("QX_CMD#C5");
@@ -139,7 +140,7 @@ TEST_F(ModuleFaultTest, LateEchoBeforeAndAfterTheWatchdog) {
     module_.ClearRecords();
     const size_t before = module_.Commands().size();
     form_.SendCommand("QX_CMD#C2");
-    ASSERT_TRUE(WaitFor([&] { return !form_.Transaction.Busy(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return !TransactionBusy(form_); }, 3000));
     ASSERT_TRUE(module_.WaitUntil(
         [](const std::string&, const std::string& sent) { return sent.size() == 9; }));
     if (c.confirmed) {
@@ -155,7 +156,7 @@ TEST_F(ModuleFaultTest, ShortRepliesZeroBytesStrayAcksAndUnaskedBursts) {
   ModuleOptions shortReply;
   shortReply.reply = ModuleOptions::Reply::Short;
   module_.SetOptions(shortReply);
-  form_.EepromImage[0x0A] = "EE";
+  ImageSlot(form_, 0x0A) = "EE";
   ui_.Edit10->setText("0A");
   ui_.Button5->click();
   ASSERT_TRUE(module_.WaitForCommands(1));
@@ -164,14 +165,14 @@ TEST_F(ModuleFaultTest, ShortRepliesZeroBytesStrayAcksAndUnaskedBursts) {
   // Unasked bytes while a command runs, and between commands.
   form_.SendCommand("QX_CMD#C4");
   module_.Inject(std::string("\x06\x00zz\x06", 5));
-  ASSERT_TRUE(WaitFor([&] { return !form_.Transaction.Busy(); }));
+  ASSERT_TRUE(WaitFor([&] { return !TransactionBusy(form_); }));
   module_.Inject(std::string(300, '\x06') + std::string(50, '\0') + "burst\r\n");
   form_.SendCommand("QX_CMD#C6");  // may take a stray 0x06 for the fast acknowledgement
   // The burst has been read to its end (a stray 0x06 still on its way would
   // again look like a fast acknowledgement to the next command).
   ASSERT_TRUE(WaitFor([&] {
-    return ui_.Memo2->Text().find("burst") != std::string::npos && !form_.Transaction.Busy() &&
-           !form_.Timer5->isActive();
+    return ui_.Memo2->Text().find("burst") != std::string::npos && !TransactionBusy(form_) &&
+           !Port1FlushTimer(form_)->isActive();
   }));
   form_.SendCommand("QX_CMD#C8");
   // Confirmed and acted upon by the module: the line is usable again.

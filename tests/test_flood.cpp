@@ -15,6 +15,7 @@
 #include "main/tform1.h"
 #include "page_test.h"
 #include "ui_tform1.h"
+#include "window_internals.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(FloodTest, ThirtySecondsOfRandomBytesWhileCommandsAndAJobRun) {
   QObject::connect(&commands, &QTimer::timeout,
                    [&] { form_.SendCommand("QX_CMD#C" + std::to_string(sent++ % 10)); });
   commands.start(200);
-  form_.Timer3->setInterval(20);
+  WriteJobTimer(form_)->setInterval(20);
   ui_.Button36->click();
 
   const auto end = Clock::now() + duration;
@@ -82,7 +83,8 @@ TEST_F(FloodTest, ThirtySecondsOfRandomBytesWhileCommandsAndAJobRun) {
   commands.stop();
   WaitFor(
       [&] {
-        return !form_.Transaction.Busy() && !form_.Timer5->isActive() && !form_.Timer3->isActive();
+        return !TransactionBusy(form_) && !Port1FlushTimer(form_)->isActive() &&
+               !WriteJobTimer(form_)->isActive();
       },
       10000);
   probe.stop();

@@ -13,6 +13,7 @@
 #include "main/tform1.h"
 #include "page_test.h"
 #include "ui_tform1.h"
+#include "window_internals.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(HostileTextTest, NumberBoxesNameTheTextInTheirMessage) {
       box.edit->setText("1");
     }
   }
-  EXPECT_FALSE(form_.Timer3->isActive());
+  EXPECT_FALSE(WriteJobTimer(form_)->isActive());
   EXPECT_EQ(module_.Received(), "");
 }
 
@@ -81,9 +82,9 @@ TEST_F(HostileTextTest, TypedCommandsGoOnTheWireByteForByte) {
   for (const Box& box : boxes) {
     for (const std::string& text : Texts()) {
       SCOPED_TRACE(box.edit->objectName().toStdString() + " " + text.substr(0, 20));
-      form_.Transaction.Abandon();
+      AbandonTransaction(form_);
       module_.SetOptions(ModuleOptions{});
-      WaitFor([&] { return !form_.Timer5->isActive(); });
+      WaitFor([&] { return !Port1FlushTimer(form_)->isActive(); });
       module_.ClearRecords();
       box.edit->setText(Latin1(text));
       box.send->click();
@@ -105,12 +106,12 @@ TEST_F(HostileTextTest, LinkTestTextIsCutToItsBoxAndSentAsTyped) {
 }
 
 TEST_F(HostileTextTest, GroupIdentifierWithDirectivesKeepsItsSlots) {
-  form_.EepromImage[0x1D] = "AB";
+  ImageSlot(form_, 0x1D) = "AB";
   ui_.Edit18->setText("%s%n");
   ui_.Edit19->setText("%x");
   ui_.Button12->click();
-  EXPECT_EQ(form_.EepromImage[0x1D], "AB");
-  EXPECT_TRUE(JobDone(form_.Timer3));
+  EXPECT_EQ(ImageSlot(form_, 0x1D), "AB");
+  EXPECT_TRUE(JobDone(WriteJobTimer(form_)));
   EXPECT_EQ(module_.Memory(0x1D), 0xAB);
 }
 

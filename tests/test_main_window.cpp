@@ -23,6 +23,7 @@
 #include "virtual_module.h"
 #include "wait.h"
 #include "window_environment.h"
+#include "window_internals.h"
 
 namespace {
 
@@ -184,9 +185,9 @@ TEST_F(MainWindowTest, FormCreateOpensTheStoredPortAndBuildsTheCalculator) {
   EXPECT_EQ(form_.Comms2, nullptr);
   ASSERT_NE(form_.Calc, nullptr);
   EXPECT_EQ(form_.Calc->RxRefDiv, 0);
-  EXPECT_EQ(form_.MemCount, 0);
-  EXPECT_EQ(form_.MemAddress, 0);
-  EXPECT_TRUE(form_.EepromImage[0].empty() && form_.EepromImage[255].empty());
+  EXPECT_EQ(MemCountOf(form_), 0);
+  EXPECT_EQ(MemAddressOf(form_), 0);
+  EXPECT_TRUE(ImageSlot(form_, 0).empty() && ImageSlot(form_, 255).empty());
   EXPECT_TRUE(boxes_.Shown().empty());
 }
 

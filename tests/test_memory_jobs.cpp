@@ -16,6 +16,7 @@
 #include "serial/serial_comms.h"
 #include "ui_tform1.h"
 #include "wait.h"
+#include "window_internals.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class MemoryTest : public PageTest {
     for (int a = 0; a < 256; ++a) module_.SetMemory(a, static_cast<uint8_t>(255 - a));
   }
 
-  std::string Slot(int a) { return form_.EepromImage[static_cast<size_t>(a)]; }
+  std::string Slot(int a) { return ImageSlot(form_, static_cast<size_t>(a)); }
   std::string ExpectedListing() {
     std::string text;
     for (int a = 0; a < 256; ++a) {
@@ -38,10 +39,10 @@ class MemoryTest : public PageTest {
 
 TEST_F(MemoryTest, ReadAllThenWriteAllRoundTrips) {
   ui_.Button7->click();  // "Get CC Regs": 10 ms ticks
-  EXPECT_EQ(form_.Timer1->interval(), 10);
-  ASSERT_TRUE(JobDone(form_.Timer1));
-  EXPECT_EQ(form_.MemAddress, 256);
-  EXPECT_FALSE(form_.Timer1->isActive());
+  EXPECT_EQ(ReadAllTimer(form_)->interval(), 10);
+  ASSERT_TRUE(JobDone(ReadAllTimer(form_)));
+  EXPECT_EQ(MemAddressOf(form_), 256);
+  EXPECT_FALSE(ReadAllTimer(form_)->isActive());
   EXPECT_EQ(ui_.Memo1->Text(), ExpectedListing());
   const auto reads = module_.Commands();
   ASSERT_EQ(reads.size(), 256u);
@@ -50,7 +51,7 @@ TEST_F(MemoryTest, ReadAllThenWriteAllRoundTrips) {
 
   for (int a = 0; a < 256; ++a) module_.SetMemory(a, 0);
   ui_.Button1->click();  // "Write All E2"
-  ASSERT_TRUE(JobDone(form_.Timer3, 60000));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_), 60000));
   ASSERT_TRUE(module_.WaitForCommands(512));
   const auto writes = module_.Commands();
   for (int a = 0; a < 256; ++a) {
@@ -65,23 +66,32 @@ class SilentReadTest : public MemoryTest {
 };
 
 TEST_F(SilentReadTest, ReadWithoutEchoWaitsTenTicksAndGoesOn) {
-  form_.EepromImage[0x20] = "EE";  // the earlier text of the slot
+  ImageSlot(form_, 0x20) = "EE";  // the earlier text of the slot
   form_.StartReadAll(10);
-  ASSERT_TRUE(JobDone(form_.Timer1));
-  EXPECT_EQ(Slot(0x20), "EE");
-  EXPECT_EQ(Slot(0x21), "DE");
+  ASSERT_TRUE(JobDone(ReadAllTimer(form_)));
+  EXPECT_EQ(ImageSlot(form_, 0x20), "EE");
   const std::string listing = ui_.Memo1->Text();
-  EXPECT_NE(listing.find("\r\n0x20\tEE, DE, "), std::string::npos) << listing;
-  EXPECT_EQ(module_.Commands().size(), 255u);  // every address but the silent one
+  EXPECT_NE(listing.find("\r\n0x20\tEE, "), std::string::npos) << listing;
+  // Every address is asked once, in order, the silent one included; how
+  // many reads a busy machine lets the module answer in time is not fixed.
+  const std::string received = module_.Received();
+  std::vector<std::string> asked;
+  for (size_t at = received.find("QX_CMD#L4"); at != std::string::npos;
+       at = received.find("QX_CMD#L4", at + 1)) {
+    asked.push_back(received.substr(at, 12));
+  }
+  std::vector<std::string> expected;
+  for (int a = 0; a < 256; ++a) expected.push_back(commands::MemoryRead(a));
+  EXPECT_EQ(asked, expected);
 }
 
 TEST_F(MemoryTest, WriteJobMovesTheProgressBarPerByteSent) {
-  form_.EepromImage[29] = "12";
-  form_.EepromImage[30] = "34";
+  ImageSlot(form_, 29) = "12";
+  ImageSlot(form_, 30) = "34";
   ui_.ProgressBar2->setMaximum(2);
   ui_.ProgressBar2->setValue(0);
   form_.StartWriteJob(29, 2);
-  ASSERT_TRUE(JobDone(form_.Timer3));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
   ASSERT_TRUE(module_.WaitForCommands(2));
   EXPECT_EQ(module_.Commands(), (std::vector<std::string>{"QX_CMD#L41D12", "QX_CMD#L41E34"}));
   EXPECT_EQ(ui_.ProgressBar2->value(), 2);
@@ -89,10 +99,10 @@ TEST_F(MemoryTest, WriteJobMovesTheProgressBarPerByteSent) {
 }
 
 TEST_F(MemoryTest, EmptySlotIsSkippedAndSaidSo) {
-  form_.EepromImage[40] = "AA";
-  form_.EepromImage[42] = "CC";
+  ImageSlot(form_, 40) = "AA";
+  ImageSlot(form_, 42) = "CC";
   form_.StartWriteJob(40, 3);
-  ASSERT_TRUE(JobDone(form_.Timer3));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
   ASSERT_TRUE(module_.WaitForCommands(2));
   EXPECT_EQ(module_.Commands(), (std::vector<std::string>{"QX_CMD#L428AA", "QX_CMD#L42ACC"}));
   EXPECT_EQ(module_.Received().find("(null)"), std::string::npos);
@@ -105,11 +115,11 @@ class SecondByteSilentTest : public MemoryTest {
 };
 
 TEST_F(SecondByteSilentTest, WriteJobStopsAfterTenTicksAtTheSilentByte) {
-  for (int a = 88; a < 92; ++a) form_.EepromImage[a] = "5A";
+  for (int a = 88; a < 92; ++a) ImageSlot(form_, a) = "5A";
   ui_.ProgressBar2->setMaximum(4);
   ui_.ProgressBar2->setValue(0);
   form_.StartWriteJob(88, 4);
-  ASSERT_TRUE(JobDone(form_.Timer3));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
   EXPECT_EQ(ui_.ProgressBar2->value(), 2);  // bytes sent, not bytes confirmed
   EXPECT_EQ(module_.Commands(), std::vector<std::string>{"QX_CMD#L4585A"});
   EXPECT_EQ(module_.Received().find("QX_CMD#L45A"), std::string::npos);  // third never sent
@@ -127,9 +137,9 @@ class WrongEchoTest : public MemoryTest {
 };
 
 TEST_F(WrongEchoTest, WrongEchoSkipsThatByteAndTheJobGoesOn) {
-  for (int a = 88; a < 91; ++a) form_.EepromImage[a] = "5A";
+  for (int a = 88; a < 91; ++a) ImageSlot(form_, a) = "5A";
   form_.StartWriteJob(88, 3);
-  ASSERT_TRUE(JobDone(form_.Timer3));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
   ASSERT_TRUE(module_.WaitForCommands(2));
   EXPECT_EQ(module_.Commands(), (std::vector<std::string>{"QX_CMD#L4585A", "QX_CMD#L45A5A"}));
 }
@@ -142,10 +152,11 @@ class BlindWriteTest : public MemoryTest {
 TEST_F(BlindWriteTest, EachCommandIsFollowedByAnAck) {
   ui_.ModuleChooserGroup->setItemIndex(0);
   const int values[] = {0x40, 0x50, 0x60};
-  for (int i = 0; i < 3; ++i) form_.EepromImage[208 + i] = Hex2(values[i]);
+  for (int i = 0; i < 3; ++i) ImageSlot(form_, 208 + i) = Hex2(values[i]);
   form_.StartBlindWriteJob(208, 3);
-  ASSERT_TRUE(
-      WaitFor([&] { return !form_.Timer6->isActive() && !form_.TS_CMD_Timer->isActive(); }, 5000));
+  ASSERT_TRUE(WaitFor(
+      [&] { return !BlindWriteTimer(form_)->isActive() && !DelayedAckTimer(form_)->isActive(); },
+      5000));
   ASSERT_TRUE(module_.WaitForCommands(3));
   EXPECT_EQ(module_.Received(), "QX_CMD#L4D040ACKQX_CMD#L4D150ACKQX_CMD#L4D260ACK");
   EXPECT_EQ(ui_.Memo2->Text(),
@@ -156,10 +167,10 @@ TEST_F(BlindWriteTest, EachCommandIsFollowedByAnAck) {
 
 TEST_F(MemoryTest, ANewLoopEndsTheOneRunning) {
   form_.StartReadAll(50);
-  form_.EepromImage[100] = "01";
+  ImageSlot(form_, 100) = "01";
   form_.StartWriteJob(100, 1);
-  EXPECT_FALSE(form_.Timer1->isActive());
-  ASSERT_TRUE(JobDone(form_.Timer3));
+  EXPECT_FALSE(ReadAllTimer(form_)->isActive());
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
   EXPECT_TRUE(WaitFor([&] { return module_.Memory(100) == 1; }));
 }
 

@@ -30,20 +30,28 @@ std::string Hex2(int value) {
 
 const char* Why(NotConfirmed why) {
   switch (why) {
-    case NotConfirmed::Mismatch: return "mismatch";
-    case NotConfirmed::Silence: return "silence";
-    case NotConfirmed::EmptySlot: return "empty slot";
-    case NotConfirmed::LineLost: return "line lost";
+    case NotConfirmed::Mismatch:
+      return "mismatch";
+    case NotConfirmed::Silence:
+      return "silence";
+    case NotConfirmed::EmptySlot:
+      return "empty slot";
+    case NotConfirmed::LineLost:
+      return "line lost";
   }
   return "?";
 }
 
 const char* End(JobEnd end) {
   switch (end) {
-    case JobEnd::Completed: return "completed";
-    case JobEnd::Silence: return "silence";
-    case JobEnd::LineLost: return "line lost";
-    case JobEnd::TakenOver: return "taken over";
+    case JobEnd::Completed:
+      return "completed";
+    case JobEnd::Silence:
+      return "silence";
+    case JobEnd::LineLost:
+      return "line lost";
+    case JobEnd::TakenOver:
+      return "taken over";
   }
   return "?";
 }
@@ -259,9 +267,8 @@ TEST_F(ModuleCoreTest, SilentByteIsWaitedForTenTicksThenTheJobEnds) {
   core_.PutSlots(29, {"12", "34"});
   core_.StartWriteJob(29, 2);
   core_.WriteJobTick();  // sends the first byte; nothing will answer it
-  ASSERT_TRUE(module.WaitUntil([](const std::string& r, const std::string&) {
-    return r == "QX_CMD#L41D12";
-  }));
+  ASSERT_TRUE(module.WaitUntil(
+      [](const std::string& r, const std::string&) { return r == "QX_CMD#L41D12"; }));
   for (int tick = 1; tick < ModuleCore::kWaitingTicks; ++tick) {
     core_.WriteJobTick();
     ASSERT_TRUE(writeJob_.active) << "tick " << tick;
@@ -270,8 +277,9 @@ TEST_F(ModuleCoreTest, SilentByteIsWaitedForTenTicksThenTheJobEnds) {
   core_.WriteJobTick();  // the tenth waiting tick
   EXPECT_FALSE(writeJob_.active);
   EXPECT_FALSE(core_.Transaction.Busy());
-  EXPECT_EQ(reports_.Lines(), (std::vector<std::string>{"not confirmed 1D silence",
-                                                        "finished silence: sent 1, confirmed 0 of 2"}));
+  EXPECT_EQ(reports_.Lines(),
+            (std::vector<std::string>{"not confirmed 1D silence",
+                                      "finished silence: sent 1, confirmed 0 of 2"}));
   EXPECT_EQ(module.Received(), "QX_CMD#L41D12");  // the second byte never left
   EXPECT_EQ(Log(), std::vector<std::string>{"SENT:\t\tQX_CMD#L41D12"});
 }
@@ -341,10 +349,9 @@ TEST_F(ModuleCoreTest, LateReplyOfAnEndedReadDoesNotChangeTheJobsBytes) {
   ASSERT_TRUE(Idle());
   core_.WriteJobTick();
   EXPECT_FALSE(writeJob_.active);
-  EXPECT_EQ(reports_.Lines(),
-            (std::vector<std::string>{"finished taken over: sent 1, confirmed 0 of 256",
-                                      "confirmed 00",
-                                      "finished completed: sent 1, confirmed 1 of 1"}));
+  EXPECT_EQ(reports_.Lines(), (std::vector<std::string>{
+                                  "finished taken over: sent 1, confirmed 0 of 256", "confirmed 00",
+                                  "finished completed: sent 1, confirmed 1 of 1"}));
 }
 
 TEST_F(ModuleCoreTest, BlindWriteSendsEachByteThenItsAckAndConfirmsNothing) {

@@ -16,6 +16,7 @@
 #include "page_test.h"
 #include "text_lines.h"
 #include "ui_tform1.h"
+#include "window_internals.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST_F(RegisterToolsTest, SetFrequencyShowsTheRegistersAndTouchesNothingElse) {
   ui_.BitBtn1->click();
   EXPECT_EQ(ui_.Edit1->text().toStdString(), reference.TxFreqText());
 
-  for (const std::string& slot : form_.EepromImage) EXPECT_TRUE(slot.empty());
+  for (const std::string& slot : Image(form_)) EXPECT_TRUE(slot.empty());
   EXPECT_EQ(module_.Received(), "");
 }
 
@@ -76,7 +77,7 @@ TEST_F(RegisterToolsTest, LoadNewSettingsListsAndWritesBothTables) {
   EXPECT_EQ(ui_.Memo1->Text(), LoadNewSettingsTable(calc, defaults).listing);
   EXPECT_EQ(Lines(ui_.Memo1->Text())[0],
             "\tde\t0x5E,0x9E,0x00,0x70\t;\t433.135MHz\tLO Freq: 433.101");
-  ASSERT_TRUE(JobDone(form_.Timer3, 30000));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_), 30000));
   ASSERT_TRUE(module_.WaitForCommands(80));
   EXPECT_EQ(module_.Commands(), WritesFrom(0x80, 80));
   EXPECT_EQ(ModuleBytes(0x80, 4), "5E 9E 00 70");
@@ -98,7 +99,7 @@ TEST_F(RegisterToolsTest, LoadNewSettingsForATransmitOnlyModuleWithMatchedTransm
   // Transmit-side bytes under the receive comment.
   EXPECT_EQ(lines[0].substr(0, 8), "\tde\t0x43");
   EXPECT_NE(lines[0].find("\t;\t433.135MHz\tLO Freq: "), std::string::npos) << lines[0];
-  ASSERT_TRUE(JobDone(form_.Timer3, 30000));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_), 30000));
   ASSERT_TRUE(module_.WaitForCommands(80));
   EXPECT_EQ(module_.Commands(), WritesFrom(0x80, 80));
   EXPECT_EQ("\tde\t0x" + Hex2(module_.Memory(0x80)) + ",0x" + Hex2(module_.Memory(0x81)),
@@ -107,15 +108,15 @@ TEST_F(RegisterToolsTest, LoadNewSettingsForATransmitOnlyModuleWithMatchedTransm
 
 TEST_F(RegisterToolsTest, BadOffsetChangesNothing) {
   ui_.Memo1->SetText("earlier");
-  form_.MemAddress = 7;
+  MemAddressOf(form_) = 7;
   ui_.Edit9->setText("abc");
   ui_.Button4->click();
   ASSERT_EQ(setup_.env.boxes.Shown().size(), 1u);
   EXPECT_EQ(setup_.env.boxes.Shown()[0].text, "'abc' is not a valid floating point value");
   EXPECT_EQ(ui_.Memo1->Text(), "earlier");
-  EXPECT_EQ(form_.MemAddress, 7);
-  EXPECT_FALSE(form_.Timer3->isActive());
-  EXPECT_EQ(form_.EepromImage[0x80], "");
+  EXPECT_EQ(MemAddressOf(form_), 7);
+  EXPECT_FALSE(WriteJobTimer(form_)->isActive());
+  EXPECT_EQ(ImageSlot(form_, 0x80), "");
 }
 
 TEST_F(RegisterToolsTest, ChannelScanListsAndWritesTheWholeTable) {
@@ -127,7 +128,7 @@ TEST_F(RegisterToolsTest, ChannelScanListsAndWritesTheWholeTable) {
   EXPECT_EQ(lines[9], "\tde\t0x5E,0xC0,0x00,0x70\t; 433.864337667411MHz\tL");
   EXPECT_EQ(ui_.ProgressBar1->maximum(), 120);
   EXPECT_EQ(ui_.CGauge3->MaxValue(), 120);
-  ASSERT_TRUE(JobDone(form_.Timer3, 30000));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_), 30000));
   ASSERT_TRUE(module_.WaitForCommands(120));
   EXPECT_EQ(module_.Commands(), WritesFrom(0x58, 120));
   EXPECT_EQ(ModuleBytes(0x80, 4), "4A 60 01 58");
@@ -139,9 +140,9 @@ TEST_F(RegisterToolsTest, ChannelScanListsAndWritesTheWholeTable) {
 TEST_F(RegisterToolsTest, SetBackCompatableAndSetOptimisedRunTheirHandlers) {
   ui_.Button13->click();  // "Change Channels" with the engineering page's boxes
   ASSERT_TRUE(module_.WaitForCommands(1));
-  ASSERT_TRUE(WaitFor([&] { return !form_.Transaction.Busy(); }));
+  ASSERT_TRUE(WaitFor([&] { return !TransactionBusy(form_); }));
   ui_.Button15->click();  // the group identifier's "Set"
-  ASSERT_TRUE(JobDone(form_.Timer3));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
   ASSERT_TRUE(module_.WaitForCommands(3));
   EXPECT_EQ(module_.Commands(),
             (std::vector<std::string>{"QX_CMD#F00", "QX_CMD#L41D12", "QX_CMD#L41E34"}));

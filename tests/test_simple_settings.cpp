@@ -16,6 +16,7 @@
 #include "stored_module.h"
 #include "ui_tform1.h"
 #include "wait.h"
+#include "window_internals.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class SimpleSettingsTest : public WindowWithModule {
   explicit SimpleSettingsTest(const ModuleOptions& options = {}) : WindowWithModule(options) {}
 
   bool Idle() {
-    return WaitFor([&] { return !form_.Transaction.Busy(); });
+    return WaitFor([&] { return !TransactionBusy(form_); });
   }
   // The module's record and the log once the exchange of `command` is over.
   void ExpectExchange(const std::string& command) {
@@ -37,7 +38,7 @@ class SimpleSettingsTest : public WindowWithModule {
   }
   // Starts a fresh record once earlier answers have been shown.
   void Reset() {
-    WaitFor([&] { return !form_.Timer5->isActive() && form_.Rx1.RxText().empty(); });
+    WaitFor([&] { return !Port1FlushTimer(form_)->isActive() && form_.Rx1.RxText().empty(); });
     module_.ClearRecords();
     ui_.Memo2->Clear();
   }
@@ -90,7 +91,7 @@ TEST_F(SimpleSettingsTest, EveryPositionOfEveryListSendsItsCommand) {
       l.update->click();
       if (command.empty()) {
         EXPECT_EQ(ui_.Memo2->Text(), "");  // nothing sent, nothing logged
-        EXPECT_FALSE(form_.Transaction.Busy());
+        EXPECT_FALSE(TransactionBusy(form_));
         continue;
       }
       ASSERT_TRUE(Idle());
@@ -189,9 +190,9 @@ TEST_F(TransmitOnlyModuleTest, OneDelayedAckFollowsQuickCommands) {
   ui_.ModuleChooserGroup->Click(0);  // "TS"
   form_.SendCommand("QX_CMD#C3");
   form_.SendCommand("QX_CMD#C4");
-  EXPECT_TRUE(form_.TS_CMD_Timer->isActive());
-  EXPECT_FALSE(form_.Transaction.Busy());  // no transaction for a module that cannot echo
-  ASSERT_TRUE(WaitFor([&] { return !form_.TS_CMD_Timer->isActive(); }));
+  EXPECT_TRUE(DelayedAckTimer(form_)->isActive());
+  EXPECT_FALSE(TransactionBusy(form_));  // no transaction for a module that cannot echo
+  ASSERT_TRUE(WaitFor([&] { return !DelayedAckTimer(form_)->isActive(); }));
   EXPECT_TRUE(WaitFor([&] { return module_.Received() == "QX_CMD#C3QX_CMD#C4ACK"; }));
   EXPECT_TRUE(module_.WaitForCommands(1));  // the module took the second command
   EXPECT_EQ(module_.Commands().back(), "QX_CMD#C4");
@@ -202,7 +203,7 @@ TEST_F(SimpleSettingsTest, NoSelectedModuleTypeSendsNothing) {
   ui_.ModuleChooserGroup->setItemIndex(-1);
   form_.SendCommand("QX_CMD#C3");
   EXPECT_EQ(ui_.Memo2->Text(), "");
-  EXPECT_FALSE(form_.Transaction.Busy());
+  EXPECT_FALSE(TransactionBusy(form_));
 }
 
 class SilentModuleTest : public SimpleSettingsTest {
@@ -213,11 +214,11 @@ class SilentModuleTest : public SimpleSettingsTest {
 TEST_F(SilentModuleTest, UnansweredCommandIsAbandonedOnTheTenthWatchdogTick) {
   ui_.ModuleChooserGroup->Click(1);  // "RS"
   form_.SendCommand("QX_CMD#C3");
-  EXPECT_TRUE(form_.Timer2->isActive());
-  EXPECT_TRUE(form_.Transaction.Busy());
-  ASSERT_TRUE(WaitFor([&] { return !form_.Transaction.Busy(); }, 3000));
-  EXPECT_EQ(form_.RetryTicks, 10);
-  EXPECT_FALSE(form_.Timer2->isActive());
+  EXPECT_TRUE(WatchdogTimer(form_)->isActive());
+  EXPECT_TRUE(TransactionBusy(form_));
+  ASSERT_TRUE(WaitFor([&] { return !TransactionBusy(form_); }, 3000));
+  EXPECT_EQ(RetryTicksOf(form_), 10);
+  EXPECT_FALSE(WatchdogTimer(form_)->isActive());
   EXPECT_EQ(ui_.Memo2->Text(), "SENT:\t\tQX_CMD#C3\r\n");
   EXPECT_EQ(form_.Comms->GetReceiveHook(), &TForm1::RxHook);
 }

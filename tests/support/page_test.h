@@ -10,6 +10,7 @@
 #include "protocol/command_texts.h"
 #include "stored_module.h"
 #include "wait.h"
+#include "window_internals.h"
 
 inline std::string Hex2(int value) {
   char text[8];
@@ -23,7 +24,7 @@ class PageTest : public WindowWithModule {
 
   // The job's timer has stopped and its last transaction ended.
   bool JobDone(QTimer* job, int timeoutMs = 20000) {
-    return WaitFor([&] { return !job->isActive() && !form_.Transaction.Busy(); }, timeoutMs);
+    return WaitFor([&] { return !job->isActive() && !TransactionBusy(form_); }, timeoutMs);
   }
   // The module's bytes as "%02X" texts joined by blanks.
   std::string ModuleBytes(int first, int count) {
@@ -41,5 +42,5 @@ class PageTest : public WindowWithModule {
   }
   // The whole-table writers are timed by their 60 ms tick; what they write
   // does not depend on it, so these tests tick faster.
-  void FastTicks() { form_.Timer3->setInterval(5); }
+  void FastTicks() { WriteJobTimer(form_)->setInterval(5); }
 };
