@@ -105,23 +105,23 @@ class TForm1 : public QMainWindow {
   void TS_CMD_TimerTimer();
 
   // Simple Settings page.
-  void UART_UPDATE_Button3Click();
-  void Button30Click();
+  void UART_UPDATE_Button3Click();  // "Update"
+  void Button30Click();             // "Update"
   void CheckBox1Click();
-  void Button27Click();
-  void OtherSettingsUpdateButtonClick();
-  void TestModeUpdateButtonClick();
-  void Button3Click();
+  void Button27Click();                   // "Update"
+  void OtherSettingsUpdateButtonClick();  // "Update"
+  void TestModeUpdateButtonClick();       // "Update"
+  void Button3Click();                    // "Send Command"
 
   // Communication Mode page and the hidden port controls.
   void Edit20Change();
-  void BitBtn6Click();
+  void BitBtn6Click();  // "Send Text"
   void Timer8Timer();
   void CheckBox4Click();
   void RichEdit1Change();
-  void Button28Click();
-  void Button41Click();
-  void Button42Click();
+  void Button28Click();  // "Clear RX Window"
+  void Button41Click();  // "Clear ECHO Window"
+  void Button42Click();  // "Reset Count"
   void CheckBox2Click();
   void RadioGroup3Click();
   void RadioGroup4Click();
@@ -133,59 +133,59 @@ class TForm1 : public QMainWindow {
   void Timer1Timer();
   void Timer3Timer();
   void Timer6Timer();
-  void Button5Click();
-  void Button6Click();
-  void Button9Click();
-  void Button7Click();
-  void Button1Click();
+  void Button5Click();  // "Read EEPROM"
+  void Button6Click();  // "Write EEPROM"
+  void Button9Click();  // "Read All E2"
+  void Button7Click();  // "Get CC Regs"
+  void Button1Click();  // "Write All E2"
   void Memo1DblClick();
-  void Button8Click();
-  void Button10Click();
+  void Button8Click();   // "Send QX_CMD"
+  void Button10Click();  // "Send Text"
 
   // Advanced Configuration page.
-  void Button12Click();
-  void Button38Click();
+  void Button12Click();  // "Set"
+  void Button38Click();  // "Set Custom Baud"
   void Edit21Change();
-  void Button36Click();
-  void Button37Click();
+  void Button36Click();  // "SET"
+  void Button37Click();  // "Calibrate"
 
   // The hidden "Frequency Tables" sub-page.
-  void BitBtn4Click();
-  void UpdateTRSClick();
-  void UpdateTSClick();
+  void BitBtn4Click();    // "Update RX Current"
+  void UpdateTRSClick();  // "Update TRS"
+  void UpdateTSClick();   // "Update TS"
 
   // The hidden "DAXO Settings" page: register tools.
-  void BitBtn1Click();
-  void Button4Click();
-  void Button14Click();
+  void BitBtn1Click();   // "Set Frequency"
+  void Button4Click();   // "Load New Settings"
+  void Button14Click();  // "Button14"
 
   // The hidden "Custom Frequency Settings" page.
   void TabSheet3Show();
-  void Button17Click();
-  void Button18Click();
-  void Button19Click();
-  void Button20Click();
-  void Button21Click();
-  void Button22Click();
-  void Button23Click();
-  void Button24Click();
-  void Button25Click();
-  void Button26Click();
-  void SetKestrinClick();
+  void Button17Click();    // "Set CH0"
+  void Button18Click();    // "Set CH1"
+  void Button19Click();    // "Set CH2"
+  void Button20Click();    // "Set CH3"
+  void Button21Click();    // "Set CH4"
+  void Button22Click();    // "Set CH5"
+  void Button23Click();    // "Set CH6"
+  void Button24Click();    // "Set CH7"
+  void Button25Click();    // "Set CH8"
+  void Button26Click();    // "Set CH9"
+  void SetKestrinClick();  // "Set Kestrin Settings"
 
   // The hidden "In Progress" page.
-  void Button11Click();
-  void Button29Click();
-  void Button34Click();
-  void Button35Click();
-  void Button40Click();
-  void Button2Click();
-  void BitBtn2Click();
-  void Button32Click();
-  void Button33Click();
-  void Button16Click();
+  void Button11Click();  // "Change Channels"
+  void Button29Click();  // "Fast Ack On"
+  void Button34Click();  // "Reset Frequency"
+  void Button35Click();  // "Sensitivity Test"
+  void Button40Click();  // "Sensitivity Mode"
+  void Button2Click();   // "Set as RS"
+  void BitBtn2Click();   // "Read Module Settings"
+  void Button32Click();  // "Set BW"
+  void Button33Click();  // "Button33"
+  void Button16Click();  // "Set C & M"
   void CustomerSettingListChange();
-  void BitBtn7Click();
+  void BitBtn7Click();  // "Set"
 
   void Timer5Timer();
   void Timer7Timer();

@@ -45,6 +45,7 @@ void TForm1::StartProgress(int maximum) {
   ui->ProgressBar2->setValue(0);
 }
 
+// "Set"
 void TForm1::Button12Click() {
   const std::string first = ui->Edit18->text().toLatin1().toStdString();
   const std::string second = ui->Edit19->text().toLatin1().toStdString();
@@ -56,6 +57,7 @@ void TForm1::Button12Click() {
   StartProgress(2);
 }
 
+// "Set Custom Baud"
 void TForm1::Button38Click() {
   const QListWidgetItem* selected = ui->ListBox1->currentItem();
   if (!selected) return;  // the list is filled and an item chosen at start
@@ -71,6 +73,7 @@ void TForm1::Edit21Change() {
   ui->Label59->setText(QString::fromStdString(ClosestQuarterStepRate(rate)));
 }
 
+// "SET"
 void TForm1::Button36Click() {
   ui->Memo3->Clear();
   // Item 1 is the higher set; item 0 (and no choice) the lower one.
@@ -82,6 +85,7 @@ void TForm1::Button36Click() {
   StartWriteJob(memory_map::kFirstTransmitBlock, memory_map::kChannelTableBytes);
 }
 
+// "Calibrate"
 void TForm1::Button37Click() {
   // Always with echo check, whatever the module type; replaces a
   // transaction in flight.

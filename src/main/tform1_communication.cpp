@@ -38,6 +38,7 @@ void TForm1::SetUpCommunicationPage() {
 
 void TForm1::Edit20Change() { ui->Label65->setText(QString::number(ui->Edit20->text().size())); }
 
+// "Send Text"
 void TForm1::BitBtn6Click() {
   if (Comms) Comms->WriteText(ui->Edit20->text().toLatin1().toStdString());
 }
@@ -77,10 +78,13 @@ void TForm1::RichEdit1Change() {
   ui->Label69->setText(QString::number(StrToInt(ui->Label69->text().toStdString()) + 1));
 }
 
+// "Clear RX Window"
 void TForm1::Button28Click() { ui->RichEdit1->Clear(); }
 
+// "Clear ECHO Window"
 void TForm1::Button41Click() { ui->RichEdit2->Clear(); }
 
+// "Reset Count"
 void TForm1::Button42Click() { ui->Label69->setText(QStringLiteral("0")); }
 
 void TForm1::CheckBox2Click() {

@@ -75,15 +75,25 @@ void TForm1::SetChannelEntry(int n) {
   StartWriteJob(first, memory_map::kEntryBytes);
 }
 
+// "Set CH0"
 void TForm1::Button17Click() { SetChannelEntry(0); }
+// "Set CH1"
 void TForm1::Button18Click() { SetChannelEntry(1); }
+// "Set CH2"
 void TForm1::Button19Click() { SetChannelEntry(2); }
+// "Set CH3"
 void TForm1::Button20Click() { SetChannelEntry(3); }
+// "Set CH4"
 void TForm1::Button21Click() { SetChannelEntry(4); }
+// "Set CH5"
 void TForm1::Button22Click() { SetChannelEntry(5); }
+// "Set CH6"
 void TForm1::Button23Click() { SetChannelEntry(6); }
+// "Set CH7"
 void TForm1::Button24Click() { SetChannelEntry(7); }
+// "Set CH8"
 void TForm1::Button25Click() { SetChannelEntry(8); }
+// "Set CH9"
 void TForm1::Button26Click() { SetChannelEntry(9); }
 
 void TForm1::StartCustomPageProgress() {
@@ -93,6 +103,7 @@ void TForm1::StartCustomPageProgress() {
   ui->CGauge3->setProgress(0);
 }
 
+// "Set Kestrin Settings"
 void TForm1::SetKestrinClick() {
   PutSlots(memory_map::kFirstTransmitBlock,
            FixedChannelTable(fixed_tables::kKestrinTransmit, fixed_tables::kKestrinReceive));
@@ -100,6 +111,7 @@ void TForm1::SetKestrinClick() {
   StartCustomPageProgress();
 }
 
+// "Set C & M"
 void TForm1::Button16Click() {
   ChannelFrequencies f{};
   for (int c = 0; c < kChannels; ++c) f[c] = 907 + c;

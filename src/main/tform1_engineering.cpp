@@ -28,21 +28,28 @@ void TForm1::SetUpEngineeringPage() {
 // type, replacing the one in flight; no watchdog.
 void TForm1::StartDirectTransaction(const std::string& command) { core_.SendDirect(command); }
 
-void TForm1::Button29Click() { StartDirectTransaction("QX_CMD#I7"); }
+// "Fast Ack On"
+void TForm1::Button29Click() { StartDirectTransaction(commands::kFastAckOn); }
+// "Reset Frequency"
 void TForm1::Button34Click() { StartDirectTransaction(commands::Channel(7)); }
-void TForm1::Button35Click() { StartDirectTransaction("QX_CMD#T4"); }
-void TForm1::Button40Click() { StartDirectTransaction("QX_CMD#T4"); }
+// "Sensitivity Test"
+void TForm1::Button35Click() { StartDirectTransaction(commands::kSensitivityTest); }
+// "Sensitivity Mode"
+void TForm1::Button40Click() { StartDirectTransaction(commands::kSensitivityTest); }
+// "Set as RS"
 void TForm1::Button2Click() {
   StartDirectTransaction(commands::MemoryWrite(memory_map::kModuleType, "08"));
 }
 
+// "Change Channels"
 void TForm1::Button11Click() {
-  // Receive channel first, then transmit channel.
-  SendCommand("QX_CMD#F" + ui->Edit16->text().toStdString() + ui->Edit17->text().toStdString());
+  SendCommand(
+      commands::ChangeChannels(ui->Edit16->text().toStdString(), ui->Edit17->text().toStdString()));
 }
 
+// "Read Module Settings"
 void TForm1::BitBtn2Click() {
-  const std::string versionQuery = "QX_CMD#T3";
+  const std::string versionQuery = commands::kVersionQuery;
   switch (ui->ModuleChooserGroup->ItemIndex()) {
     case 0:  // "TS": written bare, without a log line or "ACK"
       if (Comms) Comms->WriteText(versionQuery);
@@ -56,6 +63,7 @@ void TForm1::BitBtn2Click() {
   }
 }
 
+// "Set BW"
 void TForm1::Button32Click() {
   PutSlots(memory_map::kFirstTransmitBlock,
            FixedChannelTable(fixed_tables::kBandwidthTransmit, fixed_tables::kBandwidthReceive));
@@ -63,6 +71,7 @@ void TForm1::Button32Click() {
   StartWriteJob(memory_map::kFirstTransmitBlock, memory_map::kChannelTableBytes);
 }
 
+// "Button33"
 void TForm1::Button33Click() {
   const auto& bytes = fixed_tables::kRisingBytes;
   PutSlots(memory_map::kRisingBytes, HexTexts(bytes.data(), bytes.size()));
@@ -82,6 +91,7 @@ void TForm1::CustomerSettingListChange() {
   TaskList->Next();
 }
 
+// "Set"
 void TForm1::BitBtn7Click() {
   if (Comms) ShowRS232Settings(this, *Comms);
   TaskList->Clear();

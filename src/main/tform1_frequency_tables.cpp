@@ -23,10 +23,12 @@ ChannelFrequencies TForm1::ChannelBoxFrequencies() {
   return f;
 }
 
+// "Update RX Current"
 void TForm1::BitBtn4Click() {
   SendCommand(commands::MemoryWrite(memory_map::kReceiveCurrent, "68"));
 }
 
+// "Update TRS"
 void TForm1::UpdateTRSClick() {
   const ChannelFrequencies f = ChannelBoxFrequencies();
   PutSlots(memory_map::kReceiveBlock, ReceiverChannelTable(*Calc, f));
@@ -34,6 +36,7 @@ void TForm1::UpdateTRSClick() {
   StartWriteJob(memory_map::kReceiveBlock, 2 * memory_map::kBlockBytes);
 }
 
+// "Update TS"
 void TForm1::UpdateTSClick() {
   const ChannelFrequencies f = ChannelBoxFrequencies();
   PutSlots(memory_map::kReceiveBlock,

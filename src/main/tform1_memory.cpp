@@ -6,6 +6,7 @@
 
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "protocol/command_texts.h"
 #include "serial/serial_comms.h"
 #include "ui_tform1.h"
 
@@ -27,13 +28,13 @@ void TForm1::Timer6Timer() { core_.BlindWriteTick(); }
 
 // "Read EEPROM": the reply reaches the log, not the image.
 void TForm1::Button5Click() {
-  core_.SendDirect("QX_CMD#L4" + ui->Edit10->text().toLatin1().toStdString() + "?");
+  core_.SendDirect(commands::MemoryReadAsTyped(ui->Edit10->text().toLatin1().toStdString()));
 }
 
 // "Write EEPROM"
 void TForm1::Button6Click() {
-  core_.SendDirect("QX_CMD#L4" + ui->Edit10->text().toLatin1().toStdString() +
-                   ui->Edit11->text().toLatin1().toStdString());
+  core_.SendDirect(commands::MemoryWriteAsTyped(ui->Edit10->text().toLatin1().toStdString(),
+                                                ui->Edit11->text().toLatin1().toStdString()));
 }
 
 // "Read All E2"

@@ -16,6 +16,7 @@
 
 void TForm1::SetUpRegisterTools() { ui->UpDown1->Associate(ui->Edit1); }
 
+// "Set Frequency"
 void TForm1::BitBtn1Click() {
   const double f = StrToFloat(ui->Edit1->text().toStdString());
   const double offset = OffsetFromBox(StrToFloat(ui->Edit9->text().toStdString()));
@@ -32,6 +33,7 @@ void TForm1::BitBtn1Click() {
   ui->Label8->setText(QString::fromStdString(lo));
 }
 
+// "Load New Settings"
 void TForm1::Button4Click() {
   // The offset box is read before anything changes: bad text leaves the
   // memo, the slots and a running job as they were.
@@ -46,6 +48,7 @@ void TForm1::Button4Click() {
   StartWriteJob(memory_map::kReceiveBlock, 2 * memory_map::kBlockBytes);
 }
 
+// "Button14"
 void TForm1::Button14Click() {
   const TableListing table = ChannelScanTable(*Calc);
   ui->Memo1->SetText(table.listing);

@@ -46,6 +46,7 @@ void TForm1::SetUpSimpleSettingsPage() {
   Paint(ui->UART_UPDATE_Button3, QPalette::ButtonText, Qt::red);
 }
 
+// "Update"
 void TForm1::UART_UPDATE_Button3Click() {
   SendCommand(commands::Uart(ui->UARTComboBox1->currentIndex()));
   // Asked at once: the command's exchange goes on while the box is open.
@@ -57,6 +58,7 @@ void TForm1::UART_UPDATE_Button3Click() {
   if (answer == BoxResult::Yes && Comms) ShowRS232Settings(this, *Comms);
 }
 
+// "Update"
 void TForm1::Button30Click() {
   const int position = ui->POWERComboBox1->currentIndex();
   SendCommand(commands::Power(position, ui->POWERComboBox1->currentText().toStdString()));
@@ -69,15 +71,19 @@ void TForm1::CheckBox1Click() {
   ui->POWERComboBox1->setCurrentIndex(position);
 }
 
+// "Update"
 void TForm1::Button27Click() { SendCommand(commands::Channel(ui->FREQComboBox1->currentIndex())); }
 
+// "Update"
 void TForm1::OtherSettingsUpdateButtonClick() {
   const std::string command = commands::OtherSetting(ui->OTHERComboBox1->currentIndex());
   if (!command.empty()) SendCommand(command);  // the empty ninth item sends nothing
 }
 
+// "Update"
 void TForm1::TestModeUpdateButtonClick() {
   SendCommand(commands::TestMode(ui->TESTMODESComboBox1->currentIndex()));
 }
 
+// "Send Command"
 void TForm1::Button3Click() { SendCommand(ui->Edit15->text().toLatin1().toStdString()); }

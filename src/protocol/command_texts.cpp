@@ -84,4 +84,18 @@ std::string MemoryWrite(int address, const std::string& value) {
   return kPrefix + std::string("L4") + Hex(address) + value;
 }
 
+std::string MemoryReadAsTyped(const std::string& address) { return "QX_CMD#L4" + address + "?"; }
+
+std::string MemoryWriteAsTyped(const std::string& address, const std::string& value) {
+  return "QX_CMD#L4" + address + value;
+}
+
+const char* const kFastAckOn = "QX_CMD#I7";
+const char* const kSensitivityTest = "QX_CMD#T4";
+const char* const kVersionQuery = "QX_CMD#T3";
+
+std::string ChangeChannels(const std::string& receive, const std::string& transmit) {
+  return "QX_CMD#F" + receive + transmit;
+}
+
 }  // namespace commands

@@ -28,5 +28,15 @@ std::string TestMode(int position);      // "QX_CMD#T3"
 // image's two-character text, passed on as it is.
 std::string MemoryRead(int address);                             // "QX_CMD#L40A?"
 std::string MemoryWrite(int address, const std::string& value);  // "QX_CMD#L4F47F"
+// The same with the address (and value) as typed, unchecked.
+std::string MemoryReadAsTyped(const std::string& address);  // "QX_CMD#L4" + address + "?"
+std::string MemoryWriteAsTyped(const std::string& address, const std::string& value);
+
+// Fixed commands of the engineering tools.
+extern const char* const kFastAckOn;        // "QX_CMD#I7"
+extern const char* const kSensitivityTest;  // "QX_CMD#T4"
+extern const char* const kVersionQuery;     // "QX_CMD#T3"
+// Receive channel first, then transmit channel, as typed.
+std::string ChangeChannels(const std::string& receive, const std::string& transmit);
 
 }  // namespace commands
