@@ -33,11 +33,17 @@ class UnplugTest : public PageTest {
     module_.HangUp();
     EXPECT_TRUE(WaitFor([&] { return !loop->isActive() && !TransactionBusy(form_); }, 10000));
     EXPECT_TRUE(form_.Comms->LineLost());
-    const auto shown = setup_.env.boxes.Shown();
-    ASSERT_LE(shown.size(), 1u);
-    if (!shown.empty()) {
-      EXPECT_EQ(shown[0].caption, "Error");
+    // At most one box for the line; a write job also says once where it stopped.
+    int lineBoxes = 0;
+    for (const ShownBox& box : setup_.env.boxes.Shown()) {
+      if (box.text.find("bytes confirmed by the module") != std::string::npos) {
+        EXPECT_NE(box.text.find("(the line was lost)."), std::string::npos) << box.text;
+      } else {
+        EXPECT_EQ(box.caption, "Error");
+        ++lineBoxes;
+      }
     }
+    EXPECT_LE(lineBoxes, 1);
   }
 
   // A new module as COM1, opened again through the settings dialog; a

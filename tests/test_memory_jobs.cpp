@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "common/message_boxes.h"
 #include "main/gauge.h"
 #include "main/radio_group.h"
 #include "main/text_memo.h"
@@ -26,6 +27,14 @@ class MemoryTest : public PageTest {
     for (int a = 0; a < 256; ++a) module_.SetMemory(a, static_cast<uint8_t>(255 - a));
   }
 
+  // The one box that tells how a write job ended, once it is shown.
+  std::string OutcomeBox() {
+    auto& boxes = setup_.env.boxes;
+    if (!WaitFor([&] { return !boxes.Shown().empty(); })) return "(no box)";
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, kApplicationTitle);
+    return boxes.Shown()[0].text;
+  }
   std::string Slot(int a) { return ImageSlot(form_, static_cast<size_t>(a)); }
   std::string ExpectedListing() {
     std::string text;
@@ -96,6 +105,7 @@ TEST_F(MemoryTest, WriteJobMovesTheProgressBarPerByteSent) {
   EXPECT_EQ(module_.Commands(), (std::vector<std::string>{"QX_CMD#L41D12", "QX_CMD#L41E34"}));
   EXPECT_EQ(ui_.ProgressBar2->value(), 2);
   EXPECT_EQ(module_.Memory(29), 0x12);
+  EXPECT_TRUE(setup_.env.boxes.Shown().empty());  // success stays silent
 }
 
 TEST_F(MemoryTest, EmptySlotIsSkippedAndSaidSo) {
@@ -107,6 +117,8 @@ TEST_F(MemoryTest, EmptySlotIsSkippedAndSaidSo) {
   EXPECT_EQ(module_.Commands(), (std::vector<std::string>{"QX_CMD#L428AA", "QX_CMD#L42ACC"}));
   EXPECT_EQ(module_.Received().find("(null)"), std::string::npos);
   EXPECT_NE(ui_.Memo2->Text().find("SKIPPED:\t0x29 holds no value\r\n"), std::string::npos);
+  EXPECT_EQ(OutcomeBox(),
+            "2 of 3 bytes confirmed by the module.\n\nNot confirmed: 0x29 (no value to write).");
 }
 
 class SecondByteSilentTest : public MemoryTest {
@@ -123,6 +135,9 @@ TEST_F(SecondByteSilentTest, WriteJobStopsAfterTenTicksAtTheSilentByte) {
   EXPECT_EQ(ui_.ProgressBar2->value(), 2);  // bytes sent, not bytes confirmed
   EXPECT_EQ(module_.Commands(), std::vector<std::string>{"QX_CMD#L4585A"});
   EXPECT_EQ(module_.Received().find("QX_CMD#L45A"), std::string::npos);  // third never sent
+  EXPECT_EQ(OutcomeBox(),
+            "1 of 4 bytes confirmed by the module.\n\nNot confirmed: 0x59 (no answer).\n\nNot "
+            "sent: 0x5A to 0x5B (the job stopped).");
 }
 
 class WrongEchoTest : public MemoryTest {
@@ -142,6 +157,8 @@ TEST_F(WrongEchoTest, WrongEchoSkipsThatByteAndTheJobGoesOn) {
   ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
   ASSERT_TRUE(module_.WaitForCommands(2));
   EXPECT_EQ(module_.Commands(), (std::vector<std::string>{"QX_CMD#L4585A", "QX_CMD#L45A5A"}));
+  EXPECT_EQ(OutcomeBox(),
+            "2 of 3 bytes confirmed by the module.\n\nNot confirmed: 0x59 (wrong echo).");
 }
 
 class BlindWriteTest : public MemoryTest {
@@ -163,6 +180,7 @@ TEST_F(BlindWriteTest, EachCommandIsFollowedByAnAck) {
             "SENT:\t\tQX_CMD#L4D040\r\nSENT:\t\tACK\r\nSENT:\t\tQX_CMD#L4D150\r\nSENT:\t\tACK\r\n"
             "SENT:\t\tQX_CMD#L4D260\r\nSENT:\t\tACK\r\n");
   EXPECT_EQ(module_.Memory(0xD2), 0x60);
+  EXPECT_TRUE(setup_.env.boxes.Shown().empty());  // a blind job cannot know: it says nothing new
 }
 
 TEST_F(MemoryTest, ANewLoopEndsTheOneRunning) {

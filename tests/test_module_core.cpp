@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/job_outcome.h"
 #include "core/module_core.h"
 #include "protocol/command_texts.h"
 #include "pty.h"
@@ -374,6 +375,49 @@ TEST_F(ModuleCoreTest, BlindWriteSendsEachByteThenItsAckAndConfirmsNothing) {
             std::vector<std::string>{"finished completed: sent 2, confirmed 0 of 2"});
   EXPECT_EQ(Log(), (std::vector<std::string>{"SENT:\t\tQX_CMD#L4D040", "SENT:\t\tACK",
                                              "SENT:\t\tQX_CMD#L4D150", "SENT:\t\tACK"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JobOutcome, SaysHowManyBytesTheModuleConfirmedAndWhichNot) {
+  using F = std::vector<std::pair<int, NotConfirmed>>;
+  struct Case {
+    const char* name;
+    JobResult result;
+    std::string text;
+  };
+  const F sixSilent = {{1, NotConfirmed::Mismatch}, {2, NotConfirmed::Mismatch},
+                       {3, NotConfirmed::Mismatch}, {4, NotConfirmed::Mismatch},
+                       {5, NotConfirmed::Mismatch}, {6, NotConfirmed::Mismatch}};
+  const Case cases[] = {
+      {"all confirmed", {JobKind::Write, 0x58, 120, 120, 120, {}, JobEnd::Completed}, ""},
+      {"blind", {JobKind::BlindWrite, 0xD0, 10, 10, 0, {}, JobEnd::Completed}, ""},
+      {"read-all", {JobKind::ReadAll, 0, 256, 256, 250, {}, JobEnd::Completed}, ""},
+      {"replaced", {JobKind::Write, 0x58, 120, 3, 3, {}, JobEnd::TakenOver}, ""},
+      {"two wrong echoes",
+       {JobKind::Write, 0x58, 120, 120, 118,
+        F{{0x59, NotConfirmed::Mismatch}, {0x60, NotConfirmed::Mismatch}}, JobEnd::Completed},
+       "118 of 120 bytes confirmed by the module.\n\nNot confirmed: 0x59 (wrong echo), 0x60 "
+       "(wrong echo)."},
+      {"silent second byte",
+       {JobKind::Write, 0x58, 120, 2, 1, F{{0x59, NotConfirmed::Silence}}, JobEnd::Silence},
+       "1 of 120 bytes confirmed by the module.\n\nNot confirmed: 0x59 (no answer).\n\nNot sent: "
+       "0x5A to 0xCF (the job stopped)."},
+      {"empty slot and a lost line before the last byte",
+       {JobKind::Write, 0x1D, 3, 1, 1, F{{0x1E, NotConfirmed::EmptySlot}}, JobEnd::LineLost},
+       "1 of 3 bytes confirmed by the module.\n\nNot confirmed: 0x1E (no value to write).\n\nNot "
+       "sent: 0x1F (the line was lost)."},
+      {"more than five",
+       {JobKind::Write, 0, 8, 8, 2, sixSilent, JobEnd::Completed},
+       "2 of 8 bytes confirmed by the module.\n\nNot confirmed: 0x01 (wrong echo), 0x02 (wrong "
+       "echo), 0x03 (wrong echo), 0x04 (wrong echo), 0x05 (wrong echo) and 1 more."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(UnconfirmedBytesText(c.result), c.text);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "main/window_reports.h"
 
+#include <QMetaObject>
 #include <QProgressBar>
 
+#include "common/message_boxes.h"
+#include "core/job_outcome.h"
 #include "main/gauge.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
@@ -17,4 +20,12 @@ void WindowReports::WriteProgress(JobKind kind, int remaining) {
   Ui::TForm1& ui = *form_.ui;
   ShowProgress(ui.ProgressBar2, ui.ProgressBar2->maximum() - remaining);
   if (kind == JobKind::Write) ui.CGauge3->setProgress(ui.CGauge3->MaxValue() - remaining);
+}
+
+void WindowReports::JobFinished(const JobResult& result) {
+  const std::string text = UnconfirmedBytesText(result);
+  if (text.empty()) return;  // success stays silent
+  QMetaObject::invokeMethod(
+      &form_, [text] { Boxes().Show(kApplicationTitle, text, BoxIcon::Warning, BoxButtons::Ok); },
+      Qt::QueuedConnection);
 }

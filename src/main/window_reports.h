@@ -1,6 +1,7 @@
 // WindowReports: shows what the module core reports in the window: the
 // read-all listing in Memo1 and the write jobs' progress in ProgressBar2
-// and CGauge3.
+// and CGauge3, and a write job that ends with bytes the module did not
+// confirm, in one message box.
 #pragma once
 
 #include "core/module_events.h"
@@ -14,6 +15,8 @@ class WindowReports final : public ModuleEvents {
   void ListingCleared() override;
   void Listed(const std::string& text) override;
   void WriteProgress(JobKind kind, int remaining) override;
+  // Any thread: the box is shown on the main thread.
+  void JobFinished(const JobResult& result) override;
 
  private:
   TForm1& form_;

@@ -1,0 +1,55 @@
+#include "core/job_outcome.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr size_t kListed = 5;  // addresses named before "and n more"
+
+std::string Address(int address) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", address);
+  return text;
+}
+
+const char* Reason(NotConfirmed why) {
+  switch (why) {
+    case NotConfirmed::Mismatch:
+      return "wrong echo";
+    case NotConfirmed::Silence:
+      return "no answer";
+    case NotConfirmed::EmptySlot:
+      return "no value to write";
+    case NotConfirmed::LineLost:
+      return "line lost";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string UnconfirmedBytesText(const JobResult& r) {
+  if (r.kind != JobKind::Write || r.end == JobEnd::TakenOver || r.AllConfirmed()) return "";
+  std::string text = std::to_string(r.confirmed) + " of " + std::to_string(r.count) +
+                     " bytes confirmed by the module.";
+  if (!r.failed.empty()) {
+    text += "\n\nNot confirmed: ";
+    for (size_t i = 0; i < r.failed.size() && i < kListed; ++i) {
+      if (i > 0) text += ", ";
+      text += Address(r.failed[i].first) + " (" + Reason(r.failed[i].second) + ")";
+    }
+    if (r.failed.size() > kListed) {
+      text += " and " + std::to_string(r.failed.size() - kListed) + " more";
+    }
+    text += ".";
+  }
+  int tried = r.sent;
+  for (const auto& failure : r.failed) tried += failure.second == NotConfirmed::EmptySlot;
+  if (tried < r.count) {
+    const int from = r.first + tried;
+    const int to = r.first + r.count - 1;
+    text += "\n\nNot sent: " + Address(from) + (from < to ? " to " + Address(to) : "") +
+            (r.end == JobEnd::LineLost ? " (the line was lost)." : " (the job stopped).");
+  }
+  return text;
+}

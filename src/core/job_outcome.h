@@ -1,0 +1,12 @@
+// What a front end tells the user when a write job ends with bytes that the
+// module did not confirm: how many it confirmed of how many, the first few
+// addresses that failed and why, and where the job stopped.
+#pragma once
+
+#include <string>
+
+#include "core/module_events.h"
+
+// Empty when there is nothing to tell: every byte confirmed, a blind job
+// (which cannot know), a read-all, or a job that another one replaced.
+std::string UnconfirmedBytesText(const JobResult& result);
