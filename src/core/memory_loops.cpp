@@ -85,21 +85,20 @@ void ModuleCore::StartReadAll(int intervalMs) {
 }
 
 void ModuleCore::StartWriteJob(int first, int count) {
-  StopOtherLoops(tickers_.writeJob);
-  BeginJob(JobKind::Write, first, count);
-  MemAddress = first;
-  MemCount = count;
-  RetryTicks = 0;
-  tickers_.writeJob->Start();
+  StartJob(tickers_.writeJob, JobKind::Write, first, count);
 }
 
 void ModuleCore::StartBlindWriteJob(int first, int count) {
-  StopOtherLoops(tickers_.blindWrite);
-  BeginJob(JobKind::BlindWrite, first, count);
+  StartJob(tickers_.blindWrite, JobKind::BlindWrite, first, count);
+}
+
+void ModuleCore::StartJob(Ticker* loop, JobKind kind, int first, int count) {
+  StopOtherLoops(loop);
+  BeginJob(kind, first, count);
   MemAddress = first;
   MemCount = count;
   RetryTicks = 0;
-  tickers_.blindWrite->Start();
+  loop->Start();
 }
 
 // One step of a loop. While the loop goes on its timer keeps its rhythm;

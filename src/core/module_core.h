@@ -97,6 +97,7 @@ class ModuleCore {
   void Log(const std::string& line);
   void StopOtherLoops(Ticker* keep);
   void BeginJob(JobKind kind, int first, int count);
+  void StartJob(Ticker* loop, JobKind kind, int first, int count);
   // With the lock held.
   void FinishJob(JobEnd end);
   TransactionEndHandler ByteEnd(int address);
