@@ -37,7 +37,6 @@ const char* Why(NotConfirmed why) {
       return "silence";
     case NotConfirmed::EmptySlot:
       return "empty slot";
-    case NotConfirmed::LineLost:
       return "line lost";
   }
   return "?";

@@ -20,8 +20,6 @@ const char* Reason(NotConfirmed why) {
       return "no answer";
     case NotConfirmed::EmptySlot:
       return "no value to write";
-    case NotConfirmed::LineLost:
-      return "line lost";
   }
   return "";
 }

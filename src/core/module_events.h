@@ -26,7 +26,6 @@ enum class NotConfirmed {
   Mismatch,   // the echo came back wrong: no "ACK" was sent
   Silence,    // no echo or reply in ten ticks: abandoned
   EmptySlot,  // the image held no text for it: nothing was sent
-  LineLost,   // the line went away before it could be sent
 };
 
 enum class JobEnd {

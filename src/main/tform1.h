@@ -206,7 +206,6 @@ class TForm1 : public QMainWindow {
   // What both receive hooks do: collect a byte, or queue a finished line.
   void Receive(ReceivedText& rx, QTimer* countdown, void (TForm1::*flush)(), const char* data,
                int length);
-  void Log(const std::string& line);
   static void ShowFastAck(bool checked);
   void SetUpSimpleSettingsPage();
   std::string Slot(int address);

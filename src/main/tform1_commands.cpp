@@ -9,8 +9,6 @@
 #include "serial/serial_comms.h"
 #include "ui_tform1.h"
 
-void TForm1::Log(const std::string& line) { RxHook(line.data(), static_cast<int>(line.size())); }
-
 void TForm1::SendCommand(const std::string& command) {
   core_.SendCommand(command, ui->ModuleChooserGroup->ItemIndex());
 }

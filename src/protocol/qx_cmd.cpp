@@ -24,11 +24,6 @@ void TransactionState::Abandon() {
   CurrentCmd.reset();
 }
 
-void TransactionState::DetachReply() {
-  std::lock_guard<std::mutex> lock(Lock);
-  if (CurrentCmd) CurrentCmd->ReplyDest = nullptr;
-}
-
 void TransactionState::ForgetPort() {
   std::lock_guard<std::mutex> lock(Lock);
   Port = nullptr;

@@ -54,9 +54,6 @@ struct TransactionState {
              std::string* replyDest = nullptr, TransactionEndHandler onEnd = {});
   // Main thread, lock not held: ends the current transaction, if any.
   void Abandon();
-  // Main thread, lock not held: a reply still on its way is no longer
-  // stored (its slot has been given a new text, or its loop has ended).
-  void DetachReply();
   // Main thread: the port is about to go; late chunks are not passed on to it.
   void ForgetPort();
   bool Busy();
