@@ -124,6 +124,38 @@ TEST_F(CommunicationPageTest, EchoModeSendsBackCountsAndKeepsThirteenLinesAtMost
   EXPECT_EQ(ui_.RichEdit1->Text(), "");
 }
 
+// The program's own log lines (a write job's "SENT:" and "RECEIVED:" lines)
+// are not text from the air: in echo mode, and with the second port open,
+// they never go back on the wire, and the job's bytes are those it writes
+// on any other page.
+TEST_F(CommunicationPageTest, OwnLogLinesAreNeitherShownNorEchoed) {
+  struct Case {
+    const char* name;
+    bool echo;
+    bool secondPort;
+  };
+  VirtualModule second;
+  setup_.env.Register("COM4", second.PortPath());
+  for (const Case& c : {Case{"echo mode", true, false}, Case{"second port open", false, true}}) {
+    SCOPED_TRACE(c.name);
+    ShowPage();
+    if (c.echo) ui_.CheckBox4->click();
+    if (c.secondPort) ui_.CheckBox2->setChecked(true);
+    module_.ClearRecords();
+    ImageSlot(form_, 0x1D) = "12";
+    ImageSlot(form_, 0x1E) = "34";
+    form_.StartWriteJob(0x1D, 2);
+    ASSERT_TRUE(
+        WaitFor([&] { return !WriteJobTimer(form_)->isActive() && !TransactionBusy(form_); }));
+    EXPECT_EQ(module_.Received(), "QX_CMD#L41D12ACKQX_CMD#L41E34ACK");
+    EXPECT_EQ(ui_.RichEdit1->Text(), "");
+    EXPECT_EQ(ui_.RichEdit2->Text(), "");
+    EXPECT_EQ(ui_.Label69->text(), "0");
+    if (c.echo) ui_.CheckBox4->click();
+    if (c.secondPort) ui_.CheckBox2->setChecked(false);
+  }
+}
+
 TEST_F(CommunicationPageTest, SecondPortAnswersNumbersOneHigher) {
   VirtualModule second;
   setup_.env.Register("COM4", second.PortPath());

@@ -21,6 +21,8 @@ struct LogEntry {
   std::string Prefix;
   std::string Text;
   bool operator==(const LogEntry& o) const { return Prefix == o.Prefix && Text == o.Text; }
+  // Bytes received from the line, not a line the program wrote itself.
+  bool FromLine() const { return !Prefix.empty(); }
 };
 
 class ReceivedText {

@@ -89,7 +89,9 @@ void TForm1::ShowPort1Entry(const LogEntry& entry) {
     ui->Memo2->Append(entry.Prefix + entry.Text + "\r\n");
   }
   if (page == "DAXO Settings") ui->Memo1->Append(entry.Prefix + entry.Text + "\r\n");
-  if (page == "Communication Mode") {
+  // Only what came from the line reaches the receive window, which may echo
+  // it: the program's own log lines never go back on the wire.
+  if (page == "Communication Mode" && entry.FromLine()) {
     ui->RichEdit1->Append(entry.Text);  // its change handler runs before the answer
     if (Comms2 && Comms) Comms->WriteText(Answer(entry.Text));
   }
