@@ -52,6 +52,8 @@ const char* End(JobEnd end) {
       return "line lost";
     case JobEnd::TakenOver:
       return "taken over";
+    case JobEnd::NoPort:
+      return "no port";
   }
   return "?";
 }

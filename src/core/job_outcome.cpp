@@ -26,8 +26,15 @@ const char* Reason(NotConfirmed why) {
 
 }  // namespace
 
+const char* const kNothingSentText =
+    "No port is open, so nothing was sent to the module.\n\n"
+    "Choose the module's port with File, \"Change RS232 Settings\" (Ctrl+R).";
+
 std::string UnconfirmedBytesText(const JobResult& r) {
-  if (r.kind != JobKind::Write || r.end == JobEnd::TakenOver || r.AllConfirmed()) return "";
+  if (r.kind != JobKind::Write || r.end == JobEnd::TakenOver || r.end == JobEnd::NoPort ||
+      r.AllConfirmed()) {
+    return "";  // nothing to tell, or told already
+  }
   std::string text = std::to_string(r.confirmed) + " of " + std::to_string(r.count) +
                      " bytes confirmed by the module.";
   if (!r.failed.empty()) {

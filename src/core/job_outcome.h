@@ -8,5 +8,9 @@
 #include "core/module_events.h"
 
 // Empty when there is nothing to tell: every byte confirmed, a blind job
-// (which cannot know), a read-all, or a job that another one replaced.
+// (which cannot know), a read-all, a job that another one replaced, or one
+// that found no port (NothingSentText says that).
 std::string UnconfirmedBytesText(const JobResult& result);
+
+// Why a command or job sent nothing, and how to choose a port.
+extern const char* const kNothingSentText;

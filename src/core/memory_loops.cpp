@@ -149,6 +149,12 @@ bool ModuleCore::EndWithLineLost(JobKind kind) {
   return EndJob(JobEnd::LineLost);
 }
 
+bool ModuleCore::EndWithoutLine(JobKind kind) {
+  if (PortOpen()) return EndWithLineLost(kind);
+  CanSend();  // says that nothing was sent
+  return EndJob(JobEnd::NoPort);
+}
+
 void ModuleCore::RecordSent(bool last) {
   std::lock_guard<std::mutex> lock(Transaction.Lock);
   ++job_.result.sent;
@@ -169,7 +175,7 @@ bool ModuleCore::ReadAllStep() {
     events_->Listed(listing);
   }
   if (MemAddress >= kMemorySize) return EndJob(JobEnd::Completed);
-  if (!LineUp()) return EndWithLineLost(JobKind::ReadAll);
+  if (!LineUp()) return EndWithoutLine(JobKind::ReadAll);
   RecordSent(false);
   Transaction.Begin(commands::MemoryRead(MemAddress), *Port(), 2,
                     &EepromImage[static_cast<size_t>(MemAddress)], ByteEnd(MemAddress));
@@ -198,7 +204,7 @@ bool ModuleCore::WriteJobStep() {
   if (gaveUp) return EndJob(JobEnd::Silence);  // no echo: the rest is not written
   RetryTicks = 0;
   if (MemAddress < 0 || MemAddress >= kMemorySize) return EndJob(JobEnd::Completed);
-  if (!LineUp()) return EndWithLineLost(JobKind::Write);
+  if (!LineUp()) return EndWithoutLine(JobKind::Write);
   const int address = MemAddress;
   const bool last = MemCount == 1;
   std::string command;
@@ -221,7 +227,7 @@ bool ModuleCore::BlindWriteStep() {
   if (tickers_.delayedAck->IsActive()) return true;  // the previous byte's "ACK" is still to come
   RetryTicks = 0;
   if (MemAddress < 0 || MemAddress >= kMemorySize) return EndJob(JobEnd::Completed);
-  if (!LineUp()) return EndWithLineLost(JobKind::BlindWrite);
+  if (!LineUp()) return EndWithoutLine(JobKind::BlindWrite);
   std::string command;
   if (SlotToWrite(&command)) {
     Port()->WriteText(command);

@@ -31,14 +31,27 @@ void ModuleCore::Log(const std::string& line) {
   if (Transaction.LogLine) Transaction.LogLine(line.data(), static_cast<int>(line.size()));
 }
 
-bool ModuleCore::LineUp() const {
+bool ModuleCore::PortOpen() const {
   const SerialComms* port = Port();
-  return port && !port->LineLost();
+  return port && port->State() == SerialComms::PortState::Open;
+}
+
+bool ModuleCore::LineUp() const { return PortOpen() && !Port()->LineLost(); }
+
+bool ModuleCore::CanSend() {
+  if (LineUp()) {
+    nothingSentSaid_ = false;
+    return true;
+  }
+  if (!nothingSentSaid_) events_->NothingSent();
+  nothingSentSaid_ = true;
+  return false;
 }
 
 void ModuleCore::SendCommand(const std::string& command, int moduleType) {
+  if (moduleType < kTransmitOnly || moduleType > kTransceiver) return;  // no module type chosen
+  if (!CanSend()) return;  // nothing is logged as sent that never left
   SerialComms* port = Port();
-  if (!port) return;  // no main port after a failed port choice: nothing to send to
   switch (moduleType) {
     case kTransmitOnly:  // cannot echo; "ACK" follows 60 ms later, once for quick commands
       port->WriteText(command);
@@ -57,7 +70,7 @@ void ModuleCore::SendCommand(const std::string& command, int moduleType) {
 }
 
 void ModuleCore::SendDirect(const std::string& command) {
-  if (SerialComms* port = Port()) Transaction.Begin(command, *port);
+  if (CanSend()) Transaction.Begin(command, *Port());
 }
 
 void ModuleCore::WatchdogTick() {
@@ -70,9 +83,8 @@ void ModuleCore::WatchdogTick() {
 
 void ModuleCore::DelayedAckTick() {
   tickers_.delayedAck->Stop();
-  SerialComms* port = Port();
-  if (!port) return;
-  port->WriteText("ACK");
+  if (!LineUp()) return;  // the command before it did not leave either
+  Port()->WriteText("ACK");
   Log("SENT:\t\tACK");
 }
 

@@ -93,7 +93,10 @@ class ModuleCore {
   };
 
   SerialComms* Port() const { return port_(); }
-  bool LineUp() const;
+  bool PortOpen() const;  // a port is open (its line may have gone)
+  bool LineUp() const;    // a port is open and its line is there
+  // True when a command can go out; otherwise says once that nothing was sent.
+  bool CanSend();
   void Log(const std::string& line);
   void StopOtherLoops(Ticker* keep);
   void BeginJob(JobKind kind, int first, int count);
@@ -108,6 +111,7 @@ class ModuleCore {
   bool SlotToWrite(std::string* command);
   bool EndJob(JobEnd end);  // false, for a step that ends its loop
   bool EndWithLineLost(JobKind kind);
+  bool EndWithoutLine(JobKind kind);  // the line lost, or no port open at all
   void RecordSent(bool last);
   void ByteNotSent(int address, NotConfirmed why);
   void AfterWriteStep(Ticker* loop);
@@ -118,4 +122,5 @@ class ModuleCore {
   ModuleEvents* events_;
   std::function<SerialComms*()> port_;
   Job job_;  // guarded by Transaction.Lock
+  bool nothingSentSaid_ = false;
 };

@@ -32,6 +32,7 @@ enum class JobEnd {
   Completed,  // every byte of the range was tried
   Silence,    // a write drew no answer in ten ticks: the rest was not sent
   LineLost,   // the port lost its line: the rest was not sent
+  NoPort,     // no port was open: nothing was sent (NothingSent says so)
   TakenOver,  // another loop was started
 };
 
@@ -57,6 +58,9 @@ class ModuleEvents {
   // The port's line was found gone at `address`; the job ends.
   virtual void LineLost(JobKind /*kind*/, int /*address*/) {}
   virtual void JobFinished(const JobResult& /*result*/) {}
+  // A command or job found no open port (none chosen, or its line lost) and
+  // sent nothing; said once until a send goes through again. Main thread.
+  virtual void NothingSent() {}
 
   virtual void ListingCleared() {}
   virtual void Listed(const std::string& /*text*/) {}

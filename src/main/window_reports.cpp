@@ -29,3 +29,7 @@ void WindowReports::JobFinished(const JobResult& result) {
       &form_, [text] { Boxes().Show(kApplicationTitle, text, BoxIcon::Warning, BoxButtons::Ok); },
       Qt::QueuedConnection);
 }
+
+void WindowReports::NothingSent() {
+  Boxes().Show(kApplicationTitle, kNothingSentText, BoxIcon::Warning, BoxButtons::Ok);
+}

@@ -17,6 +17,7 @@ class WindowReports final : public ModuleEvents {
   void WriteProgress(JobKind kind, int remaining) override;
   // Any thread: the box is shown on the main thread.
   void JobFinished(const JobResult& result) override;
+  void NothingSent() override;
 
  private:
   TForm1& form_;

@@ -1,0 +1,95 @@
+// Sending without an open port, as a user meets it: the first-run dialog
+// left with Cancel, or the module unplugged. Nothing is logged as sent that
+// never left, and the user is told once why and how to choose a port.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <functional>
+
+#include "core/job_outcome.h"
+#include "main/radio_group.h"
+#include "main/text_memo.h"
+#include "main/tform1.h"
+#include "serial/serial_comms.h"
+#include "stored_module.h"
+#include "ui_tform1.h"
+#include "wait.h"
+#include "window_internals.h"
+
+namespace {
+
+struct Action {
+  const char* name;
+  std::function<void(TForm1&)> act;
+};
+
+// Every way the pages put something on the wire that the log calls "SENT:".
+std::vector<Action> Sends() {
+  auto withType = [](int type, const char* command) {
+    return [type, command](TForm1& f) {
+      f.ui->ModuleChooserGroup->setItemIndex(type);
+      f.SendCommand(command);
+    };
+  };
+  return {
+      {"command to an echoing module", withType(2, "QX_CMD#C3")},
+      {"command to a transmit-only module", withType(0, "QX_CMD#C3")},
+      {"single read", [](TForm1& f) { f.ui->Button5->click(); }},
+      {"group identifier write job",
+       [](TForm1& f) {
+         f.ui->ModuleChooserGroup->setItemIndex(2);
+         f.ui->Button12->click();
+       }},
+      {"blind write job",
+       [](TForm1& f) {
+         f.ui->ModuleChooserGroup->setItemIndex(0);
+         f.ui->Button33->click();
+       }},
+  };
+}
+
+// Runs every send and waits until each one's loop, if any, has ended.
+void SendAll(TForm1& form) {
+  for (const Action& action : Sends()) {
+    SCOPED_TRACE(action.name);
+    action.act(form);
+    EXPECT_TRUE(WaitFor([&] {
+      return !WriteJobTimer(form)->isActive() && !BlindWriteTimer(form)->isActive() &&
+             !DelayedAckTimer(form)->isActive() && !TransactionBusy(form);
+    }));
+  }
+}
+
+size_t NothingSentBoxes(const ScriptedBoxes& boxes) {
+  size_t count = 0;
+  for (const ShownBox& box : boxes.Shown()) count += box.text == kNothingSentText;
+  return count;
+}
+
+TEST(NoPortTest, FirstRunLeftWithCancel) {
+  WindowEnvironment env;
+  VirtualModule module;
+  env.Register("COM1", module.PortPath());
+  env.dialogs.Then([](QDialog& d) { d.findChild<QPushButton*>("Button2")->click(); });
+  TForm1 form;
+  ASSERT_EQ(form.Comms->State(), SerialComms::PortState::None);
+  SendAll(form);
+  EXPECT_EQ(form.ui->Memo2->Text(), "");  // nothing claimed as sent
+  EXPECT_EQ(module.Received(), "");
+  EXPECT_EQ(NothingSentBoxes(env.boxes), 1u);  // said once, not per send
+  EXPECT_EQ(env.boxes.Shown().size(), 1u);
+}
+
+TEST(NoPortTest, LineLostAfterTheModuleWasUnplugged) {
+  StoredModule setup;
+  TForm1 form;
+  setup.module.HangUp();
+  ASSERT_TRUE(WaitFor([&] { return form.Comms->LineLost(); }));
+  const std::string before = setup.module.Received();
+  SendAll(form);
+  EXPECT_EQ(form.ui->Memo2->Text().find("SENT:"), std::string::npos) << form.ui->Memo2->Text();
+  EXPECT_EQ(setup.module.Received(), before);
+  EXPECT_EQ(NothingSentBoxes(setup.env.boxes), 1u);
+}
+
+}  // namespace
