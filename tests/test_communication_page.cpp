@@ -183,6 +183,22 @@ TEST_F(CommunicationPageTest, SecondPortThatCannotOpenReportsAndStaysClosed) {
   EXPECT_EQ(form_.Comms2, nullptr);
 }
 
+// After the hidden port choice failed there is no main port; the settings
+// dialog still brings one back.
+TEST_F(CommunicationPageTest, SettingsDialogRecoversAfterTheHiddenPortChoiceFailed) {
+  ui_.RadioGroup4->Click(1);  // "COM4": not there
+  ASSERT_EQ(form_.Comms, nullptr);
+  setup_.env.dialogs.Then([](QDialog& d) { d.findChild<QPushButton*>("Button1")->click(); });
+  form_.ChangeRS232Settings1Click();
+  EXPECT_EQ(setup_.env.dialogs.shown, 1);
+  ASSERT_NE(form_.Comms, nullptr);
+  EXPECT_EQ(form_.Comms->State(), SerialComms::PortState::Open);
+  EXPECT_EQ(form_.Comms->GetPort(), "COM1");
+  EXPECT_EQ(setup_.env.Stored("Com"), "COM1");
+  form_.SendCommand("QX_CMD#C3");
+  EXPECT_TRUE(module_.WaitForCommands(1));
+}
+
 TEST_F(CommunicationPageTest, PcSettingsPageChangesTheBaudRateOnly) {
   form_.Comms->SetFlowControl("HARDWARE");
   ui_.RadioGroup3->Click(1);

@@ -136,8 +136,41 @@ TEST_F(SerialDialogTest, WithoutAnyWorkingPortTheCloseBoxLeavesThePortUnopened) 
   EXPECT_EQ(env_.dialogs.leftOpen, 0);
   EXPECT_TRUE(form.Comms->IsFailed());
   EXPECT_EQ(form.Comms->WriteText("QX_CMD#C3"), 0);
-  // One at start-up, one from OK: the name had not changed, so no new open.
-  EXPECT_EQ(env_.boxes.Shown().size(), 2u);
+  // One at start-up; OK tried the port again: one from the port, one from the dialog.
+  EXPECT_EQ(env_.boxes.Shown().size(), 3u);
+}
+
+// A port that failed once opens under its own name as soon as it is there:
+// at start-up (the module plugged in while the dialog shows) and from the
+// menu later.
+TEST_F(SerialDialogTest, FailedPortOpensUnderItsNameOnceItIsThere) {
+  env_.Unregister("COM1");
+  env_.Store("COM1");
+  env_.dialogs.Then([&](QDialog& d) {
+    env_.Register("COM1", com1_.PortPath());  // plugged in
+    Button(d, "Button1")->click();
+    EXPECT_FALSE(d.isVisible());
+  });
+  TForm1 form;
+  EXPECT_EQ(form.Comms->State(), SerialComms::PortState::Open);
+  EXPECT_EQ(form.Comms->GetPort(), "COM1");
+
+  VirtualModule com2;
+  env_.Register("COM2", com2.PortPath());
+  env_.dialogs.Then([&](QDialog& d) {
+    Choose(d, "ComboBox1", "COM2");
+    env_.Unregister("COM2");
+    Button(d, "Button1")->click();  // fails
+    EXPECT_TRUE(d.isVisible());
+    env_.Register("COM2", com2.PortPath());
+    Button(d, "Button1")->click();  // the same name, now there
+    EXPECT_FALSE(d.isVisible());
+  });
+  form.ChangeRS232Settings1Click();
+  EXPECT_EQ(form.Comms->State(), SerialComms::PortState::Open);
+  EXPECT_EQ(form.Comms->GetPort(), "COM2");
+  EXPECT_EQ(env_.Stored("Com"), "COM2");
+  EXPECT_EQ(env_.dialogs.leftOpen, 0);
 }
 
 TEST_F(SerialDialogTest, PortListWithAHeldPort) {

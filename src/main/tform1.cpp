@@ -234,7 +234,15 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ChangeRS232Settings1Click() {
-  if (Comms) ShowRS232Settings(this, *Comms);
+  if (!Comms) {
+    // The hidden port choice failed and left no main port: an empty one lets
+    // the user choose again.
+    Comms = std::make_unique<SerialComms>();
+    Comms->RegistryKey = TRS232Form::kMainPortKey;
+    Comms->SetChunkSize(1);
+    Comms->SetReceiveHook(&TForm1::RxHook);
+  }
+  ShowRS232Settings(this, *Comms);
 }
 
 void TForm1::Exit1Click() { QCoreApplication::quit(); }

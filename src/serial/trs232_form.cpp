@@ -127,9 +127,11 @@ void TRS232Form::FormShow() {
 
 void TRS232Form::Button1Click() {
   CanClose = true;
-  // The same port is opened again when its line has gone (a module plugged
-  // back in after it was pulled out).
-  if (Text(ui->ComboBox1) != SerialPort->GetPort() || SerialPort->LineLost()) {
+  // The same port is opened again when it is not open (it failed before, or
+  // none was opened yet) or its line has gone (a module plugged back in
+  // after it was pulled out).
+  if (Text(ui->ComboBox1) != SerialPort->GetPort() ||
+      SerialPort->State() != SerialComms::PortState::Open || SerialPort->LineLost()) {
     SerialPort->SetPort(Text(ui->ComboBox1));
   }
   if (SerialPort->IsFailed()) {
