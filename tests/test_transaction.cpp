@@ -24,7 +24,8 @@ struct Recorded {
   std::condition_variable changed;
   std::vector<std::string> lines;
   std::vector<bool> fastAck;
-  std::string before;  // bytes the port's own hook received
+  std::string before;             // bytes the port's own hook received
+  std::vector<int> beforeCounts;  // and the count of each call
 };
 Recorded* gRecorded = nullptr;
 
@@ -40,6 +41,7 @@ void RecordFastAck(bool checked) {
 void PortHook(const char* data, int count) {
   std::lock_guard<std::mutex> lock(gRecorded->mutex);
   gRecorded->before.append(data, static_cast<size_t>(count));
+  gRecorded->beforeCounts.push_back(count);
   gRecorded->changed.notify_all();
 }
 
@@ -173,6 +175,35 @@ TEST_F(TransactionTest, ShortReplyWaitsAndIsHandedBackWhenAbandoned) {
   std::unique_lock<std::mutex> lock(recorded_.mutex);
   EXPECT_TRUE(recorded_.changed.wait_for(lock, 5s, [&] { return recorded_.before == "0"; }));
   EXPECT_EQ(slot, "old");
+}
+
+TEST_F(TransactionTest, EmptyCommandTakesNoCharacterAsItsEcho) {
+  for (const std::string answer : {std::string(1, '\0'), std::string("Q")}) {
+    SCOPED_TRACE(static_cast<int>(answer[0]));
+    recorded_.lines.clear();
+    Pty pty;
+    Open(pty.SlavePath());
+    state_.Begin("", *port_);
+    pty.Write(answer);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(pty.Read(50), "");  // no "ACK"
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "RECEIVED:\t" + answer.substr(0, answer[0] ? 1 : 0));
+  }
+}
+
+// A chunk that arrives after its transaction ended goes to the port's own
+// hook one byte per call, as received bytes always do.
+TEST_F(TransactionTest, LateChunkIsHandedOnOneBytePerCall) {
+  Pty pty;
+  Open(pty.SlavePath());
+  state_.Begin("QX_CMD#L40A?", *port_, 2, nullptr);
+  state_.Abandon();
+  QX_CMD::TransactionHook("3F", 2);  // the reply chunk, too late
+  std::lock_guard<std::mutex> lock(recorded_.mutex);
+  EXPECT_EQ(recorded_.before, "3F");
+  EXPECT_EQ(recorded_.beforeCounts, (std::vector<int>{1, 1}));
 }
 
 TEST_F(TransactionTest, SecondCommandAbandonsTheFirst) {

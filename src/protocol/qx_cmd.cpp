@@ -97,7 +97,13 @@ void QX_CMD::TransactionHook(const char* data, int count) {
     SerialComms* port = state->Port;
     lock.unlock();
     const ReceiveHook restored = port ? port->GetReceiveHook() : nullptr;
-    if (restored && restored != &QX_CMD::TransactionHook) restored(data, count);
+    if (!restored || restored == &QX_CMD::TransactionHook) return;
+    // One byte per call, as received bytes always reach that hook: a longer
+    // call would be taken for a finished line of the program's own.
+    for (int i = 0; i < count; ++i) {
+      const char byte[2] = {data[i], '\0'};
+      restored(byte, 1);
+    }
     return;
   }
 
@@ -128,7 +134,7 @@ void QX_CMD::TransactionHook(const char* data, int count) {
     return;
   }
   const std::string& command = cmd->Command;
-  bool same = n <= command.size() + 1;
+  bool same = n <= command.size();  // a character where the command has none is a mismatch
   for (size_t i = 0; same && i < n; ++i) same = echo[i] == command.c_str()[i];
   if (!same) {
     cmd->Log(std::string("RECEIVED:\t") + echo);
