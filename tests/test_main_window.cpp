@@ -20,6 +20,7 @@
 #include "scripted_boxes.h"
 #include "serial/serial_comms.h"
 #include "stored_module.h"
+#include "ui_tform1.h"
 #include "virtual_module.h"
 #include "wait.h"
 #include "window_environment.h"
@@ -172,6 +173,41 @@ TEST_F(MainWindowTest, CtrlXEndsTheMessageLoop) {
   });
   EXPECT_EQ(qApp->exec(), 0);
   EXPECT_FALSE(timedOut);
+}
+
+// Exit in the middle of a write job asks first: No keeps the job running,
+// Yes stops it and ends the message loop.
+TEST_F(MainWindowTest, ExitDuringAWriteJobAsksFirst) {
+  struct Case {
+    BoxResult answer;
+    int exitCode;  // 1: the guard ended the loop, Exit did not
+    bool jobRunsOn;
+  };
+  for (const Case& c : {Case{BoxResult::No, 1, true}, Case{BoxResult::Yes, 0, false}}) {
+    SCOPED_TRACE(c.answer == BoxResult::Yes ? "Yes" : "No");
+    form_.ui->Button36->click();  // "SET": 120 bytes, one every 60 ms
+    ASSERT_TRUE(WriteJobTimer(form_)->isActive());
+    boxes_.Answer(c.answer);
+    const size_t before = boxes_.Shown().size();
+    QTimer::singleShot(0, &form_, [&] { form_.Exit1Click(); });
+    QTimer guard;  // ends the loop when Exit did not; gone with this case
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, [] { qApp->exit(1); });
+    guard.start(300);
+    EXPECT_EQ(qApp->exec(), c.exitCode);
+    ASSERT_EQ(boxes_.Shown().size(), before + 1);
+    EXPECT_EQ(boxes_.Shown().back().buttons, BoxButtons::YesNo);
+    EXPECT_NE(boxes_.Shown().back().text.find(" of 120 bytes sent so far"), std::string::npos);
+    EXPECT_EQ(WriteJobTimer(form_)->isActive(), c.jobRunsOn);
+  }
+  QTimer::singleShot(0, &form_, [&] { form_.Exit1Click(); });  // no job: exits at once
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, qApp, [] { qApp->exit(1); });
+  guard.start(5000);
+  const size_t boxes = boxes_.Shown().size();
+  EXPECT_EQ(qApp->exec(), 0);
+  EXPECT_EQ(boxes_.Shown().size(), boxes);
 }
 
 TEST_F(MainWindowTest, FormCreateOpensTheStoredPortAndBuildsTheCalculator) {

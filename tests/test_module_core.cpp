@@ -54,6 +54,8 @@ const char* End(JobEnd end) {
       return "taken over";
     case JobEnd::NoPort:
       return "no port";
+    case JobEnd::Stopped:
+      return "stopped";
   }
   return "?";
 }

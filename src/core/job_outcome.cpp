@@ -32,7 +32,7 @@ const char* const kNothingSentText =
 
 std::string UnconfirmedBytesText(const JobResult& r) {
   if (r.kind != JobKind::Write || r.end == JobEnd::TakenOver || r.end == JobEnd::NoPort ||
-      r.AllConfirmed()) {
+      r.end == JobEnd::Stopped || r.AllConfirmed()) {
     return "";  // nothing to tell, or told already
   }
   std::string text = std::to_string(r.confirmed) + " of " + std::to_string(r.count) +
@@ -57,4 +57,10 @@ std::string UnconfirmedBytesText(const JobResult& r) {
             (r.end == JobEnd::LineLost ? " (the line was lost)." : " (the job stopped).");
   }
   return text;
+}
+
+std::string StopWritingQuestion(const JobResult& running) {
+  return "The module's memory is being written: " + std::to_string(running.sent) + " of " +
+         std::to_string(running.count) +
+         " bytes sent so far. Exiting now leaves the rest unwritten.\n\nStop writing and exit?";
 }

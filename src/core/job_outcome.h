@@ -12,5 +12,8 @@
 // that found no port (NothingSentText says that).
 std::string UnconfirmedBytesText(const JobResult& result);
 
+// The question Exit asks while a write job runs.
+std::string StopWritingQuestion(const JobResult& running);
+
 // Why a command or job sent nothing, and how to choose a port.
 extern const char* const kNothingSentText;

@@ -22,6 +22,18 @@ bool ModuleCore::JobRunning() {
   return job_.running;
 }
 
+bool ModuleCore::WriteJobRunning(JobResult* progress) {
+  std::lock_guard<std::mutex> lock(Transaction.Lock);
+  if (!job_.running || job_.result.kind == JobKind::ReadAll) return false;
+  *progress = job_.result;
+  return true;
+}
+
+void ModuleCore::StopLoops() {
+  StopOtherLoops(nullptr);
+  EndJob(JobEnd::Stopped);
+}
+
 void ModuleCore::StopOtherLoops(Ticker* keep) {
   // The loops share MemAddress, MemCount and RetryTicks: a new start ends
   // the one that ran before.

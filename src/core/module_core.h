@@ -76,6 +76,10 @@ class ModuleCore {
   void WriteJobTick();
   void BlindWriteTick();
   bool JobRunning();
+  // True while a write job or blind write job runs; *progress tells how far.
+  bool WriteJobRunning(JobResult* progress);
+  // Stops whichever loop runs; its job ends as stopped, without a word.
+  void StopLoops();
 
   TransactionState Transaction;
   std::array<std::string, kMemorySize>

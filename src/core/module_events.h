@@ -33,6 +33,7 @@ enum class JobEnd {
   Silence,    // a write drew no answer in ten ticks: the rest was not sent
   LineLost,   // the port lost its line: the rest was not sent
   NoPort,     // no port was open: nothing was sent (NothingSent says so)
+  Stopped,    // the user stopped it (on exit)
   TakenOver,  // another loop was started
 };
 

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "common/message_boxes.h"
+#include "core/job_outcome.h"
 #include "freq/cc1000_calc.h"
 #include "main/radio_group.h"
 #include "main/text_memo.h"
@@ -245,4 +246,15 @@ void TForm1::ChangeRS232Settings1Click() {
   ShowRS232Settings(this, *Comms);
 }
 
-void TForm1::Exit1Click() { QCoreApplication::quit(); }
+void TForm1::Exit1Click() {
+  // Leaving in the middle of a write job would leave a half-written table.
+  JobResult running;
+  if (core_.WriteJobRunning(&running)) {
+    if (Boxes().Show(kApplicationTitle, StopWritingQuestion(running), BoxIcon::Question,
+                     BoxButtons::YesNo) != BoxResult::Yes) {
+      return;
+    }
+    core_.StopLoops();
+  }
+  QCoreApplication::quit();
+}
