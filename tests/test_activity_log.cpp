@@ -44,6 +44,30 @@ TEST_F(ActivityLogTest, ReceivedBytesMakeOneEntryOnceTheLineFallsQuiet) {
   EXPECT_EQ(ui_.Memo2->textCursor().position(), ui_.Memo2->document()->characterCount() - 1);
 }
 
+// A stream that never falls quiet still shows, in entries of at most 4 KiB,
+// with every byte in order.
+TEST_F(ActivityLogTest, UnendingStreamShowsInBoundedEntries) {
+  std::string stream;
+  for (int i = 0; i < 10000; ++i) stream += static_cast<char>('a' + i % 26);
+  module_.Inject(stream);
+  std::string shown;
+  ASSERT_TRUE(WaitFor([&] {
+    shown.clear();
+    const std::string log = ui_.Memo2->Text();
+    size_t entries = 0;
+    for (size_t at = 0; (at = log.find("RECEIVED:\t", at)) != std::string::npos; ++entries) {
+      at += 10;
+      const size_t end = log.find("\r\n", at);
+      if (end == std::string::npos) return false;
+      if (end - at > ReceivedText::kMaxText) return false;
+      shown += log.substr(at, end - at);
+      at = end;
+    }
+    return shown.size() == stream.size() && entries >= 3;
+  }));
+  EXPECT_EQ(shown, stream);
+}
+
 TEST_F(ActivityLogTest, FinishedLinesShowAtOnceAndInOrder) {
   Line("SENT:\t\tQX_CMD#C3");
   EXPECT_EQ(ui_.Memo2->Text(), "SENT:\t\tQX_CMD#C3\r\n");  // no waiting for a timer

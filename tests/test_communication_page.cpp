@@ -232,8 +232,8 @@ TEST_F(CommunicationPageTest, PortChoiceEndsTheTransactionAndReplacesThePort) {
   EXPECT_EQ(setup_.env.boxes.Shown().back().text, "Cannot Access the Selected Port");
   form_.SendCommand("QX_CMD#C3");
   ui_.BitBtn6->click();
-  form_.ChangeRS232Settings1Click();
-  EXPECT_EQ(setup_.env.dialogs.shown, 0);
+  form_.ChangeRS232Settings1Click();  // the dialog still opens, to choose again
+  EXPECT_EQ(setup_.env.dialogs.shown, 1);
   module_.Inject("still shown");  // nobody listens to the old port any more
   ui_.RadioGroup3->Click(0);
 }

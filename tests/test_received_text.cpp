@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,14 @@ void Add(ReceivedText& rx, const std::string& bytes) {
   for (char c : bytes) rx.AddReceived(&c, 1);
 }
 
+// A clock that moves only when the test moves it.
+struct TestClock {
+  ReceivedText::Clock::time_point now{};
+  void Attach(ReceivedText& rx) {
+    rx.Now = [this] { return now; };
+  }
+};
+
 // Ticks until the countdown is over; returns how many ticks it took.
 int TicksToFlush(ReceivedText& rx) {
   int ticks = 1;
@@ -29,6 +38,8 @@ int TicksToFlush(ReceivedText& rx) {
 
 TEST(ReceivedText, FlushOnTheSixteenthTickAfterTheLastByte) {
   ReceivedText rx;
+  TestClock clock;  // however slowly this test runs, the bytes come together
+  clock.Attach(rx);
   EXPECT_TRUE(rx.AddReceived("O", 1));   // the countdown must be started
   EXPECT_FALSE(rx.AddReceived("K", 1));  // it is running already
   EXPECT_EQ(rx.RxTicks(), 15);
@@ -44,6 +55,8 @@ TEST(ReceivedText, FlushOnTheSixteenthTickAfterTheLastByte) {
 
 TEST(ReceivedText, ZeroBytesAddNothingButCount) {
   ReceivedText rx;
+  TestClock clock;
+  clock.Attach(rx);
   rx.AddReceived("\0", 1);
   EXPECT_EQ(rx.RxPrefix(), kRx);
   TicksToFlush(rx);
@@ -55,6 +68,8 @@ TEST(ReceivedText, ZeroBytesAddNothingButCount) {
 
 TEST(ReceivedText, FinishedLines) {
   ReceivedText rx;
+  TestClock clock;
+  clock.Attach(rx);
   rx.AddLine("SENT:\t\tACK", 11);
   EXPECT_EQ(rx.TakeEntries(), (Entries{{"", "SENT:\t\tACK"}}));
   // While bytes are collected, they go first, as an entry of their own.
@@ -67,6 +82,47 @@ TEST(ReceivedText, FinishedLines) {
   rx.AddLine("x", 0);
   rx.AddReceived("x", -1);
   EXPECT_TRUE(rx.TakeEntries().empty());
+}
+
+// A stream that never falls quiet is shown in pieces: at 4 KiB of text, or
+// 200 ms after the piece's first byte; nothing is lost or reordered.
+TEST(ReceivedText, UnendingStreamIsShownInBoundedPieces) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* name;
+    size_t bytes;
+    std::chrono::microseconds apart;  // between two bytes
+    std::vector<size_t> pieces;       // text sizes of the entries queued by the bounds
+  };
+  const Case cases[] = {
+      {"quiet gap first", 100, 100us, {}},
+      {"size bound", 9000, 10us, {4096, 4096}},
+      {"age bound", 450, 1ms, {201, 201}},  // the byte at 200 ms is the last of a piece
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReceivedText rx;
+    TestClock clock;
+    clock.Attach(rx);
+    std::string sent;
+    std::vector<size_t> pieces;
+    for (size_t i = 0; i < c.bytes; ++i) {
+      const char byte = static_cast<char>('0' + i % 10);
+      sent += byte;
+      bool flushNow = false;
+      rx.AddReceived(&byte, 1, &flushNow);
+      clock.now += c.apart;
+      if (flushNow) {
+        for (const LogEntry& e : rx.TakeEntries()) pieces.push_back(e.Text.size());
+      }
+    }
+    EXPECT_EQ(pieces, c.pieces);
+    std::string shown;
+    TicksToFlush(rx);  // the quiet gap takes the rest
+    for (const LogEntry& e : rx.TakeEntries()) shown += e.Text;
+    EXPECT_EQ(shown.size(), c.bytes - std::accumulate(pieces.begin(), pieces.end(), size_t{0}));
+    EXPECT_EQ(sent.substr(sent.size() - shown.size()), shown);
+  }
 }
 
 ReceivedText* gRx = nullptr;

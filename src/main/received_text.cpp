@@ -11,14 +11,26 @@ std::string TextOf(const char* data, int length) {
 
 }  // namespace
 
-bool ReceivedText::AddReceived(const char* data, int length) {
+bool ReceivedText::AddReceived(const char* data, int length, bool* flushNow) {
+  if (flushNow) *flushNow = false;
   if (length <= 0) return false;
   std::lock_guard<std::mutex> lock(mutex_);
+  const Clock::time_point now = Now();
   rxTicks_ = kQuietTicks;
   if (rxText_.empty()) rxPrefix_ = kReceivedPrefix;
   rxText_ += TextOf(data, length);
   const bool wasIdle = !collecting_;
+  if (wasIdle) collectingSince_ = now;
   collecting_ = true;
+  if (rxText_.size() >= kMaxText || now - collectingSince_ >= kMaxAge) {
+    // The line never fell quiet: show what has come so far.
+    entries_.push_back({rxPrefix_, rxText_});
+    rxText_.clear();
+    rxPrefix_.clear();
+    rxTicks_ = 0;
+    collecting_ = false;
+    if (flushNow) *flushNow = true;
+  }
   return wasIdle;
 }
 

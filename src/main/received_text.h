@@ -4,15 +4,19 @@
 //
 // Received bytes are collected into RxText, behind the prefix "RECEIVED:\t",
 // until the line has been quiet for 15 ticks; the 16th tick queues them as
-// one entry. A finished line (from the program itself) is queued at once,
-// behind whatever had been collected, which is queued first as an entry of
-// its own. The main thread takes the queue and shows it in order, so entries
-// appear in the order they were handed in, from whichever thread.
+// one entry. A stream that never falls quiet is queued as well once the
+// collected text reaches kMaxText bytes or kMaxAge since its first byte, so
+// it shows as it comes and what is held stays bounded. A finished line (from the program itself) is
+// queued at once, behind whatever had been collected, which is queued first as an entry of its own.
+// The main thread takes the queue and shows it in order, so entries appear in the order they were
+// handed in, from whichever thread.
 //
 // Every member function may be called from any thread; one mutex guards all.
 #pragma once
 
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,11 +33,19 @@ class ReceivedText {
  public:
   static constexpr int kQuietTicks = 15;
   static constexpr const char* kReceivedPrefix = "RECEIVED:\t";
+  static constexpr size_t kMaxText = 4096;
+  static constexpr std::chrono::milliseconds kMaxAge{200};
+  using Clock = std::chrono::steady_clock;
+
+  // The clock the age is measured with (tests replace it before use).
+  std::function<Clock::time_point()> Now = &Clock::now;
 
   // Received bytes (the hook's call of length 1): the text up to a zero byte
   // among them is collected and the countdown starts again from 15. True
   // when nothing was being collected: the countdown timer must be started.
-  bool AddReceived(const char* data, int length);
+  // *flushNow (if given) is set when the text reached its size or age bound
+  // and was queued: the entries must be shown now.
+  bool AddReceived(const char* data, int length, bool* flushNow = nullptr);
   // A finished line, shown unchanged (up to a zero byte among its bytes).
   void AddLine(const char* data, int length);
   // One tick of the countdown timer. True when the timer should stop: the
@@ -54,5 +66,6 @@ class ReceivedText {
   std::string rxPrefix_;
   int rxTicks_ = 0;
   bool collecting_ = false;
+  Clock::time_point collectingSince_{};
   std::deque<LogEntry> entries_;
 };

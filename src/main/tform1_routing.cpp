@@ -37,7 +37,11 @@ void TForm1::Receive(ReceivedText& rx, QTimer* countdown, void (TForm1::*flush)(
                      int length) {
   if (length <= 0) return;
   if (length == 1) {
-    if (rx.AddReceived(data, length)) RunOnMainThread([countdown] { StartCountdown(countdown); });
+    bool flushNow = false;
+    if (rx.AddReceived(data, length, &flushNow)) {
+      RunOnMainThread([countdown] { StartCountdown(countdown); });
+    }
+    if (flushNow) RunOnMainThread([this, flush] { (this->*flush)(); });
   } else {
     rx.AddLine(data, length);
     RunOnMainThread([this, flush] { (this->*flush)(); });
