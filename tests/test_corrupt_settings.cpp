@@ -4,13 +4,17 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
 #include <fstream>
+#include <functional>
 #include <random>
 
+#include "common/message_boxes.h"
 #include "main/tform1.h"
 #include "serial/serial_comms.h"
 #include "serial/settings_store.h"
 #include "ui_tform1.h"
+#include "virtual_module.h"
 #include "window_environment.h"
 
 namespace {
@@ -63,6 +67,65 @@ TEST(CorruptSettings, TheProgramAlwaysStartsAndStaysUsable) {
     form.SendCommand("QX_CMD#C7");
     EXPECT_EQ(env.dialogs.leftOpen, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Settings that cannot be saved are said so by OK, once, with the reason;
+// the choice still holds for this run.
+TEST(UnsavableSettings, OkSaysWhyTheChoiceCouldNotBeKept) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& file)> damage;
+    std::string reason;  // the end of the path named, and what is wrong with it
+  };
+  const Case cases[] = {
+      {"a folder in the file's place",
+       [](const std::string& file) { QDir().mkpath(QString::fromStdString(file)); },
+       "DAXO/Eval.conf is a folder"},
+      {"a file in the folder's place",
+       [](const std::string& file) {
+         const std::string folder =
+             QFileInfo(QString::fromStdString(file)).absolutePath().toStdString();
+         std::ofstream(folder) << "not a folder";
+       },
+       "DAXO is no folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowEnvironment env;
+    VirtualModule module;
+    env.Register("COM1", module.PortPath());
+    c.damage(PortSettingsStore::FilePath());
+    env.dialogs.Then([](QDialog& d) { d.findChild<QPushButton*>("Button1")->click(); });
+    TForm1 form;  // nothing stored: the first-run dialog, left with OK
+    EXPECT_EQ(form.Comms->State(), SerialComms::PortState::Open);
+    const auto shown = env.boxes.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, kApplicationTitle);
+    EXPECT_NE(shown[0].text.find("The port settings could not be saved: "), std::string::npos);
+    EXPECT_NE(shown[0].text.find(c.reason), std::string::npos) << shown[0].text;
+  }
+}
+
+// A "Done" that is no number is reported at start and the dialog shown; its
+// OK mends it, so the next start opens the port without either.
+TEST(UnsavableSettings, DamagedDoneIsMendedByTheOkThatFollows) {
+  WindowEnvironment env;
+  VirtualModule module;
+  env.Register("COM1", module.PortPath());
+  env.Store("COM1", "19200", "8", "1", "NONE", "yes");
+  env.dialogs.Then([](QDialog& d) { d.findChild<QPushButton*>("Button1")->click(); });
+  { TForm1 form; }
+  EXPECT_EQ(env.dialogs.shown, 1);
+  EXPECT_EQ(env.boxes.Shown().size(), 1u);  // "'yes' is not a valid integer value"
+  EXPECT_EQ(env.Stored("Done"), "1");
+  TForm1 again;
+  EXPECT_EQ(env.dialogs.shown, 1);
+  EXPECT_EQ(env.boxes.Shown().size(), 1u);
+  EXPECT_EQ(again.Comms->State(), SerialComms::PortState::Open);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <thread>
 
 #include "common/convert.h"
@@ -190,6 +192,41 @@ TEST_F(SerialCommsTest, StopBitsAndFlowControlAsTexts) {
       EXPECT_EQ((SlaveCflag(pty) & CRTSCTS) != 0, std::string(c.expected) == "HARDWARE");
     }
   }
+}
+
+// A numeric locale with a decimal comma, built for this test from the
+// system's locale sources, made current for one scope.
+class CommaLocale {
+ public:
+  CommaLocale() {
+    const std::string command = "localedef -i de_DE -f UTF-8 " + dir_.Path() + "/de_DE.UTF-8";
+    built_ = std::system(command.c_str()) == 0;
+    ::setenv("LOCPATH", dir_.Path().c_str(), 1);
+    active_ = built_ && std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  }
+  ~CommaLocale() {
+    std::setlocale(LC_NUMERIC, "C");
+    ::unsetenv("LOCPATH");
+  }
+  bool Active() const { return active_ && std::localeconv()->decimal_point[0] == ','; }
+
+ private:
+  TempDir dir_;
+  bool built_ = false;
+  bool active_ = false;
+};
+
+// "1.5" is one and a half stop bits in every locale: the driver refuses it
+// on a pseudo-terminal and "2" stays; read with the locale's decimal comma
+// it would have become one stop bit.
+TEST_F(SerialCommsTest, StopBitsTextDoesNotDependOnTheLocale) {
+  CommaLocale locale;
+  ASSERT_TRUE(locale.Active()) << "localedef could not build de_DE.UTF-8 (package locales)";
+  Pty pty;
+  SerialComms comms(pty.SlavePath());
+  comms.SetStopBits("2");
+  comms.SetStopBits("1.5");
+  EXPECT_EQ(comms.GetStopBits(), "2");
 }
 
 TEST_F(SerialCommsTest, SettingsTheDriverRefusesReadBackAsTheyReallyAre) {

@@ -1,5 +1,6 @@
 #include "serial/serial_comms.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -11,6 +12,18 @@
 #include "serial/serial_device.h"
 
 namespace {
+
+// The number at the start of `text`, as the C runtime's atof reads it
+// (leading blanks skipped, the rest after the number ignored, 0 when there
+// is none), but always with the decimal point, whatever the locale.
+double LeadingNumber(const std::string& text) {
+  size_t start = text.find_first_not_of(" \t\n\v\f\r");
+  if (start == std::string::npos) return 0;
+  if (text[start] == '+') ++start;
+  double number = 0;
+  const auto result = std::from_chars(text.data() + start, text.data() + text.size(), number);
+  return result.ec == std::errc() ? number : 0;
+}
 
 std::unique_ptr<SerialDevice> OpenByName(const std::string& name, std::string* path) {
   *path = ResolvePortName(name);
@@ -141,7 +154,7 @@ std::string SerialComms::GetDataBits() {
 
 void SerialComms::SetStopBits(const std::string& text) {
   // Tenths of the number, truncated toward zero: "1" 10, "1.5" 15, "2" 20.
-  const double number = std::atof(text.c_str());
+  const double number = LeadingNumber(text);
   const double tenths = number * 10;
   const int code = tenths > -1e9 && tenths < 1e9 ? static_cast<int>(tenths) : 0;
   ReadLineSettings();

@@ -1,5 +1,6 @@
 #include "serial/settings_store.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <cstdlib>
 
@@ -40,14 +41,33 @@ std::string PortSettingsStore::ReadString(const char* name) const {
   return settings_->value(QLatin1String(name)).toString().toStdString();
 }
 
-void PortSettingsStore::WriteString(const char* name, const std::string& value) {
-  settings_->setValue(QLatin1String(name), QString::fromStdString(value));
+std::string PortSettingsStore::WriteAll(
+    const std::vector<std::pair<const char*, std::string>>& values) {
+  for (const auto& [name, value] : values) {
+    settings_->setValue(QLatin1String(name), QString::fromStdString(value));
+  }
   settings_->sync();
+  if (settings_->status() == QSettings::NoError) return "";
+  // The store does not say why; the file and its folder do.
+  const std::string path = FilePath();
+  const QFileInfo file(QString::fromStdString(path));
+  const QFileInfo folder(file.absolutePath());
+  if (file.isDir()) return path + " is a folder";
+  if (folder.exists() && !folder.isDir()) return folder.filePath().toStdString() + " is no folder";
+  if (file.exists() && !file.isWritable()) return path + " is read-only";
+  if (folder.exists() && !folder.isWritable()) {
+    return "the folder " + folder.filePath().toStdString() + " is read-only";
+  }
+  return path + " cannot be written";
 }
 
-void PortSettingsStore::WriteInteger(const char* name, int value) {
-  settings_->setValue(QLatin1String(name), value);
-  settings_->sync();
+bool PortSettingsStore::DoneIsDamaged() const {
+  try {
+    ReadDone();
+    return false;
+  } catch (const std::exception&) {
+    return true;
+  }
 }
 
 PortSettingsStore::Done PortSettingsStore::ReadDone() const {

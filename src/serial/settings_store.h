@@ -4,11 +4,14 @@
 // "RS232_1" of the INI file $XDG_CONFIG_HOME/DAXO/Eval.conf (~/.config when
 // XDG_CONFIG_HOME is unset); any other path becomes a group of its own, its
 // backslashes turned into slashes, and an empty path means "RS232_1".
-// Every write reaches the file at once.
+// WriteAll writes several values in one save that reaches the file at once,
+// so the file never holds some of them new and some old.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QSettings;
 
@@ -24,10 +27,14 @@ class PortSettingsStore {
 
   // The text of a value, "" when it is missing.
   std::string ReadString(const char* name) const;
-  void WriteString(const char* name, const std::string& value);
-  void WriteInteger(const char* name, int value);
   // The "Done" value; raises EConvertError when it is not an integer.
   Done ReadDone() const;
+  // True when "Done" is there but does not read as an integer.
+  bool DoneIsDamaged() const;
+
+  // Writes the values in one save. Returns "" when they reached the file,
+  // else why they did not ("…/Eval.conf is a folder", …).
+  std::string WriteAll(const std::vector<std::pair<const char*, std::string>>& values);
 
  private:
   std::unique_ptr<QSettings> settings_;

@@ -84,12 +84,13 @@ void TRS232Form::LoadAndOpen(const std::string& key) {
   }
   // First run: store the defaults, then ask. The port stays unopened until
   // the user leaves the dialog with OK.
-  store.WriteString("Com", "COM1");
-  store.WriteString("Baud", "19200");
-  store.WriteString("Bits", "8");
-  store.WriteString("Stop", "1");
-  store.WriteString("Flow", "NONE");
-  store.WriteInteger("Done", 1);
+  // A store that cannot be written is said so by the dialog's OK.
+  store.WriteAll({{"Com", "COM1"},
+                  {"Baud", "19200"},
+                  {"Bits", "8"},
+                  {"Stop", "1"},
+                  {"Flow", "NONE"},
+                  {"Done", "1"}});
   ShowModal();
 }
 
@@ -150,11 +151,22 @@ void TRS232Form::Button1Click() {
     SerialPort->SetFlowControl(Text(ui->ComboBox5));
   }
   PortSettingsStore store(SerialPort->RegistryKey);
-  store.WriteString("Com", SerialPort->GetPort());
-  store.WriteString("Baud", SerialPort->GetBaudRate());
-  store.WriteString("Bits", SerialPort->GetDataBits());
-  store.WriteString("Stop", Text(ui->ComboBox4));  // the user's choice, not the port's
-  store.WriteString("Flow", SerialPort->GetFlowControl());
+  std::vector<std::pair<const char*, std::string>> values = {
+      {"Com", SerialPort->GetPort()},
+      {"Baud", SerialPort->GetBaudRate()},
+      {"Bits", SerialPort->GetDataBits()},
+      {"Stop", Text(ui->ComboBox4)},  // the user's choice, not the port's
+      {"Flow", SerialPort->GetFlowControl()},
+  };
+  // A "Done" that reads as no number was reported at start; this OK mends it.
+  if (store.DoneIsDamaged()) values.push_back({"Done", "1"});
+  const std::string failure = store.WriteAll(values);
+  if (!failure.empty()) {
+    Boxes().Show(kApplicationTitle,
+                 "The port settings could not be saved: " + failure +
+                     ".\n\nThey apply until the program ends; the next start will not know them.",
+                 BoxIcon::Warning, BoxButtons::Ok);
+  }
 }
 
 void TRS232Form::Button2Click() {
