@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -9,7 +10,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <atomic>
+#include <set>
 #include <thread>
 
 #include "app/eval_application.h"
@@ -109,6 +112,62 @@ TEST_F(MainWindowTest, PagesCaptionsOrderAndVisibility) {
   EXPECT_FALSE(pc3->tabBar()->isVisible());
   pc2->setCurrentIndex(1);
   EXPECT_TRUE(Find<QWidget>(&form_, "TabSheet9")->isVisible());
+}
+
+// No key and no wheel turn reaches a hidden page: from every page a user
+// can see, every navigation key of the page controls and their tab bars,
+// pressed again and again, only ever shows visible pages.
+TEST_F(MainWindowTest, HiddenPagesStayOutOfReachOfKeysAndWheel) {
+  form_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  auto* pc1 = Find<QTabWidget>(&form_, "PageControl1");
+  auto* pc2 = Find<QTabWidget>(&form_, "PageControl2");
+  auto* pc3 = Find<QTabWidget>(&form_, "PageControl3");
+  struct Key {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool onTabBar;
+  };
+  const Key keys[] = {
+      {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, false},
+      {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, false},
+      {"Ctrl+PageDown", Qt::Key_PageDown, Qt::ControlModifier, false},
+      {"Ctrl+PageUp", Qt::Key_PageUp, Qt::ControlModifier, false},
+      {"Right", Qt::Key_Right, Qt::NoModifier, true},
+      {"Left", Qt::Key_Left, Qt::NoModifier, true},
+      {"Down", Qt::Key_Down, Qt::NoModifier, true},
+      {"Up", Qt::Key_Up, Qt::NoModifier, true},
+      {"End", Qt::Key_End, Qt::NoModifier, true},
+      {"Home", Qt::Key_Home, Qt::NoModifier, true},
+  };
+  auto allVisible = [&] {
+    return pc1->isTabVisible(pc1->currentIndex()) && pc2->isTabVisible(pc2->currentIndex()) &&
+           pc3->isTabVisible(pc3->currentIndex()) &&
+           pc3->currentWidget()->objectName() == "TabSheet9";
+  };
+  std::set<std::string> reached;
+  for (QTabWidget* pages : {pc1, pc2, pc3}) {
+    for (const Key& k : keys) {
+      for (int press = 0; press < 8; ++press) {
+        SCOPED_TRACE(pages->objectName().toStdString() + " " + k.name);
+        QWidget* target = k.onTabBar ? static_cast<QWidget*>(pages->tabBar()) : pages;
+        QTest::keyClick(target, k.key, k.modifiers);
+        ASSERT_TRUE(allVisible()) << pc1->tabText(pc1->currentIndex()).toStdString();
+        reached.insert(pages->tabText(pages->currentIndex()).toStdString());
+      }
+    }
+    for (int turn : {120, -120, 120, 120, -120, -120, -120}) {
+      QWheelEvent wheel(QPointF(5, 5), pages->tabBar()->mapToGlobal(QPointF(5, 5)), QPoint(),
+                        QPoint(0, turn), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(pages->tabBar(), &wheel);
+      ASSERT_TRUE(allVisible()) << pages->objectName().toStdString() << " wheel";
+    }
+  }
+  // The keys still move between the pages a user can see.
+  EXPECT_EQ(reached,
+            (std::set<std::string>{"Module Settings", "Communication Mode", "Simple Settings",
+                                   "Advanced Settings", "Advanced Configuration"}));
 }
 
 TEST_F(MainWindowTest, TimersIntervalsAndStates) {

@@ -17,6 +17,7 @@
 #include "freq/cc1000_calc.h"
 #include "main/radio_group.h"
 #include "main/text_memo.h"
+#include "main/visible_tabs_only.h"
 #include "protocol/qx_tasklist.h"
 #include "serial/serial_comms.h"
 #include "serial/trs232_form.h"
@@ -80,6 +81,10 @@ void TForm1::SetUpPages() {
   // "Advanced Settings" shows the Advanced Configuration content without tabs.
   ui->PageControl3->tabBar()->hide();
   ui->PageControl3->setCurrentWidget(ui->TabSheet9);
+  // Hidden pages stay out of reach of the keyboard and the mouse wheel.
+  for (QTabWidget* pages : {ui->PageControl1, ui->PageControl2, ui->PageControl3}) {
+    VisibleTabsOnly::Install(pages);
+  }
 
   auto color = [](QWidget* widget, QColor text) {
     QPalette palette = widget->palette();
