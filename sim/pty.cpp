@@ -36,6 +36,10 @@ Pty::Pty() {
 
 Pty::~Pty() { HangUp(); }
 
+void Pty::SetDraining(bool drains) {
+  if (slaveKeeper_ >= 0) ::tcflow(slaveKeeper_, drains ? TCOON : TCOOFF);
+}
+
 void Pty::HangUp() {
   if (slaveKeeper_ >= 0) ::close(slaveKeeper_);
   if (master_ >= 0) ::close(master_);

@@ -22,6 +22,9 @@ class Pty {
 
   // Closes both sides held here: the program's port sees a hang-up.
   void HangUp();
+  // false: the line stops taking what the program writes, as a line whose
+  // flow control holds the sender (CTS never raised); true: it drains again.
+  void SetDraining(bool drains);
   bool IsHungUp() const { return master_ < 0; }
 
   // Writes the bytes to the master side (the program receives them); gives

@@ -69,6 +69,11 @@ void VirtualModule::Inject(const std::string& bytes) {
   Wake();
 }
 
+void VirtualModule::SetLineDraining(bool drains) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!hangUp_) pty_.SetDraining(drains);
+}
+
 void VirtualModule::HangUp() {
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -47,6 +47,9 @@ class VirtualModule {
   void Inject(const std::string& bytes);
   // Closes the line: the program's port sees a hang-up.
   void HangUp();
+  // false: the line stops draining what the program writes (flow control
+  // holding it, a stalled adapter); true: it drains again.
+  void SetLineDraining(bool drains);
 
   std::string Received() const;
   std::string Sent() const;

@@ -156,6 +156,22 @@ TEST_F(CommunicationPageTest, OwnLogLinesAreNeitherShownNorEchoed) {
   }
 }
 
+// With a line that does not drain, "Send Text" does not hold up the window:
+// each click returns at once, what cannot leave in time is dropped, and the
+// user is told once, not once a click.
+TEST_F(CommunicationPageTest, SendTextOnALineThatDoesNotDrain) {
+  ShowPage();
+  module_.SetLineDraining(false);
+  for (int click = 0; click < 3; ++click) ui_.BitBtn6->click();
+  EXPECT_GT(form_.Comms->PendingWriteBytes(), 0u);  // the clicks did not wait for it
+  ASSERT_TRUE(setup_.env.boxes.WaitForCount(1));
+  ASSERT_TRUE(WaitFor([&] { return form_.Comms->PendingWriteBytes() == 0; }, 10000));
+  EXPECT_EQ(setup_.env.boxes.Shown().size(), 1u);
+  module_.SetLineDraining(true);
+  ui_.BitBtn6->click();
+  EXPECT_TRUE(ModuleReceived("Tavimo Evaluation Test"));
+}
+
 TEST_F(CommunicationPageTest, SecondPortAnswersNumbersOneHigher) {
   VirtualModule second;
   setup_.env.Register("COM4", second.PortPath());

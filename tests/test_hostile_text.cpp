@@ -90,8 +90,11 @@ TEST_F(HostileTextTest, TypedCommandsGoOnTheWireByteForByte) {
       box.send->click();
       // A zero byte would end the text; none of these has one.
       const std::string expected = box.prefix + text + box.suffix;
-      EXPECT_TRUE(WaitFor([&] { return module_.Received().size() >= expected.size(); }, 10000));
-      EXPECT_EQ(module_.Received().substr(0, expected.size()), expected);
+      // The previous command's "ACK" may still arrive after the records were
+      // cleared; the typed text must be on the wire whole and unchanged.
+      EXPECT_TRUE(
+          WaitFor([&] { return module_.Received().find(expected) != std::string::npos; }, 10000))
+          << module_.Received().substr(0, 80);
     }
   }
   EXPECT_TRUE(setup_.env.boxes.Shown().empty());

@@ -322,3 +322,53 @@ TEST_F(SerialCommsTest, WritesFromTwoThreadsNeverInterleave) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line that stops draining (flow control holding the sender, a stalled
+// adapter): writes return at once and keep their order; once the line
+// drains again everything arrives whole.
+TEST_F(SerialCommsTest, WritesDoNotWaitForALineThatDoesNotDrain) {
+  Pty pty;
+  SerialComms comms(pty.SlavePath());
+  pty.SetDraining(false);
+  const std::string a(200, 'a'), b(200, 'b'), c(200, 'c');  // 2.15 s each to leave
+  EXPECT_EQ(comms.WriteText(a), 200);
+  std::thread other([&] { EXPECT_EQ(comms.WriteText(b), 200); });
+  other.join();
+  EXPECT_EQ(comms.WriteText(c), 200);
+  EXPECT_EQ(comms.PendingWriteBytes(), 600u);  // nothing has left: the callers did not wait
+  EXPECT_EQ(pty.Read(20), "");
+  pty.SetDraining(true);
+  std::string got;
+  while (got.size() < 600) {
+    const std::string part = pty.Read(2000);
+    if (part.empty()) break;
+    got += part;
+  }
+  EXPECT_EQ(got, a + b + c);
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+// What the line does not take within the write time-out is dropped whole
+// and said once; a write that goes through afterwards arrives alone.
+TEST_F(SerialCommsTest, WhatTheLineCannotTakeInTimeIsDroppedAndSaidOnce) {
+  Pty pty;
+  SerialComms comms(pty.SlavePath());
+  pty.SetDraining(false);
+  comms.WriteText("QX_CMD#C3");  // 240 ms to leave
+  comms.WriteText("QX_CMD#C4");
+  ASSERT_TRUE(boxes_.WaitForCount(1));
+  for (int i = 0; i < 5000 && comms.PendingWriteBytes() > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // bounded poll of a condition
+  }
+  ASSERT_EQ(comms.PendingWriteBytes(), 0u);
+  pty.SetDraining(true);
+  comms.WriteText("QX_CMD#C5");
+  EXPECT_EQ(pty.Read(2000), "QX_CMD#C5");
+  const auto shown = boxes_.Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].text.find("9 bytes were not sent"), std::string::npos) << shown[0].text;
+}
+
+}  // namespace

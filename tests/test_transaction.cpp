@@ -178,7 +178,7 @@ TEST_F(TransactionTest, ShortReplyWaitsAndIsHandedBackWhenAbandoned) {
 }
 
 TEST_F(TransactionTest, EmptyCommandTakesNoCharacterAsItsEcho) {
-  for (const std::string answer : {std::string(1, '\0'), std::string("Q")}) {
+  for (const std::string& answer : {std::string(1, '\0'), std::string("Q")}) {
     SCOPED_TRACE(static_cast<int>(answer[0]));
     recorded_.lines.clear();
     Pty pty;

@@ -8,6 +8,7 @@
 #include "common/convert.h"
 #include "common/message_boxes.h"
 #include "serial/port_names.h"
+#include "serial/port_writer.h"
 #include "serial/rs232_thread.h"
 #include "serial/serial_device.h"
 
@@ -61,6 +62,7 @@ SerialComms::~SerialComms() {
   // gone, and the descriptor is never closed under a poll().
   StopReceiveThread();
   std::lock_guard<std::mutex> lock(writeMutex_);
+  writer_.reset();  // before the device it writes to
   device_.reset();
 }
 
@@ -75,6 +77,7 @@ void SerialComms::SetPort(const std::string& name) {
   if (hadPort) device_->GetLineSettings(carried);
   {
     std::lock_guard<std::mutex> lock(writeMutex_);
+    writer_.reset();  // before the device it writes to
     device_.reset();
     devicePath_.clear();
   }
@@ -120,6 +123,8 @@ void SerialComms::ApplyFixedTimeouts() {
   t.WriteTotalTimeoutConstant = 150;
   std::lock_guard<std::mutex> lock(writeMutex_);
   device_->SetTimeouts(t);
+  // Writes go through the writer from now on, with these time-outs.
+  writer_ = std::make_unique<PortWriter>(*device_, t);
 }
 
 void SerialComms::StopReceiveThread() { RxThread.reset(); }
@@ -198,8 +203,13 @@ std::string SerialComms::GetFlowControl() {
 int SerialComms::Write(const void* data, size_t size) {
   if (size == 0) return 0;
   std::lock_guard<std::mutex> lock(writeMutex_);
-  if (!device_) return 0;  // no port: the bytes are lost, as on a closed line
-  return static_cast<int>(device_->Write(data, size));
+  if (!writer_) return 0;  // no port: the bytes are lost, as on a closed line
+  return static_cast<int>(writer_->Write(data, size));
+}
+
+size_t SerialComms::PendingWriteBytes() const {
+  std::lock_guard<std::mutex> lock(writeMutex_);
+  return writer_ ? writer_->Pending() : 0;
 }
 
 bool SerialComms::LineLost() const {

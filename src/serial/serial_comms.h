@@ -10,7 +10,9 @@
 //  - main thread only: constructors, destructor, SetPort, the line-settings
 //    setters and getters, GetPort, State;
 //  - any thread, including the receive thread and its hook: WriteText,
-//    WriteByte (each one whole write, never interleaved with another),
+//    WriteByte (each one whole write, never interleaved with another, in
+//    the order of the calls; the caller does not wait for transmission:
+//    see port_writer.h),
 //    SetChunkSize, SetReceiveHook, GetReceiveHook, GetChunkSize (atomics
 //    replaced whole);
 //  - SetPort and the destructor wait for the receive thread to end, so they
@@ -25,6 +27,7 @@
 #include "serial/line_settings.h"
 #include "serial/receive_control.h"
 
+class PortWriter;
 class RS232RXThread;
 class SerialDevice;
 
@@ -62,6 +65,8 @@ class SerialComms {
   int WriteText(const std::string& text);
   int WriteText(const char* text);
   int WriteByte(unsigned char value);
+  // Bytes written but not yet on the line (waiting for the line to drain).
+  size_t PendingWriteBytes() const;
 
   void SetChunkSize(int n) { control_.SetChunkSize(n); }
   int GetChunkSize() const { return control_.ChunkSize(); }
@@ -99,5 +104,6 @@ class SerialComms {
   // replaces it, and keeps the bytes of two writes from interleaving.
   mutable std::mutex writeMutex_;
   std::unique_ptr<SerialDevice> device_;
+  std::unique_ptr<PortWriter> writer_;  // puts writes on the line without waiting
   std::unique_ptr<RS232RXThread> RxThread;
 };

@@ -46,9 +46,13 @@ class SerialDevice {
   // count, 0 when nothing is queued, -1 when the device failed (hang-up,
   // device gone); *error then holds the system's text.
   long Read(void* buffer, size_t size, std::string* error) const;
-  // Writes all `size` bytes, waiting for room within the write time-out
-  // (multiplier per byte plus constant). Returns the bytes written.
-  size_t Write(const void* data, size_t size) const;
+  // Writes what the driver takes now, without waiting. Returns the count
+  // (0 when its buffer is full, or the line's flow control holds it), or -1
+  // when the device failed (hang-up, device gone).
+  long WriteSome(const void* data, size_t size) const;
+  // Waits up to `timeoutMs` until the driver takes bytes again or `wakeFd`
+  // becomes readable: 1 writable, 0 not (time-out or woken), -1 device failed.
+  int WaitWritable(int wakeFd, int timeoutMs) const;
 
  private:
   SerialDevice(int fd, std::string path);

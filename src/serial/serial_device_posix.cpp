@@ -144,30 +144,25 @@ long SerialDevice::Read(void* buffer, size_t size, std::string* error) const {
   }
 }
 
-size_t SerialDevice::Write(const void* data, size_t size) const {
-  using Clock = std::chrono::steady_clock;
-  const auto budget = std::chrono::milliseconds(timeouts_.WriteTotalTimeoutMultiplier * size +
-                                                timeouts_.WriteTotalTimeoutConstant);
-  const auto deadline = Clock::now() + budget;
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd_, bytes + done, size - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-      continue;
+long SerialDevice::WriteSome(const void* data, size_t size) const {
+  for (;;) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n >= 0) {
+      qCDebug(lcSerial, "wrote %zd of %zu bytes", n, size);
+      return n;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
-    // The driver's buffer is full: wait for room, within the time-out.
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
-    struct pollfd p = {fd_, POLLOUT, 0};
-    const int rc = ::poll(&p, 1, static_cast<int>(left));
-    if (rc < 0 && errno != EINTR) break;
-    if (rc > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) break;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    return -1;
   }
-  qCDebug(lcSerial, "wrote %zu of %zu bytes", done, size);
-  return done;
+}
+
+int SerialDevice::WaitWritable(int wakeFd, int timeoutMs) const {
+  struct pollfd p[2] = {{fd_, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+  for (;;) {
+    const int rc = ::poll(p, 2, timeoutMs);
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc < 0 || (p[0].revents & (POLLERR | POLLHUP | POLLNVAL))) return -1;
+    return (p[0].revents & POLLOUT) ? 1 : 0;
+  }
 }
