@@ -1,9 +1,11 @@
 // Pure helpers: whole-number conversion and port-name resolution.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include "common/convert.h"
 #include "serial/port_names.h"
+#include "serial/settings_store.h"
 #include "temp_dir.h"
 
 namespace {
@@ -84,6 +86,36 @@ TEST(PortDirectory, FollowsTheEnvironment) {
   }
   ScopedEnv empty("DAXO_PORT_DIR", "");
   EXPECT_EQ(PortDirectory(), config.Path() + "/DAXO/ports");
+}
+
+// Where the settings file and the ports directory live, HOME unset
+// included: never "/.config" at the root of the file system.
+TEST(ConfigHome, FollowsTheEnvironmentAndFallsBackToTheUsersHome) {
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  struct Case {
+    const char* name;
+    const char* xdg;   // nullptr: unset
+    const char* home;  // nullptr: unset
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"XDG_CONFIG_HOME", "/srv/config", "/home/someone", "/srv/config"},
+      {"HOME", nullptr, "/home/someone", "/home/someone/.config"},
+      {"empty XDG_CONFIG_HOME", "", "/home/someone", "/home/someone/.config"},
+      {"HOME unset", nullptr, nullptr, std::string(user->pw_dir) + "/.config"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg ? c.xdg : "");
+    ScopedEnv home("HOME", c.home ? c.home : "");
+    if (!c.xdg) ::unsetenv("XDG_CONFIG_HOME");
+    if (!c.home) ::unsetenv("HOME");
+    EXPECT_EQ(ConfigHome(), c.expected);
+    EXPECT_EQ(PortSettingsStore::FilePath(), c.expected + "/DAXO/Eval.conf");
+    ScopedEnv noDir("DAXO_PORT_DIR", "");
+    EXPECT_EQ(PortDirectory(), c.expected + "/DAXO/ports");
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "serial/port_names.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -28,11 +30,20 @@ int ComPortNumber(const std::string& name) {
   return n <= 100 ? n : 0;
 }
 
-std::string PortDirectory() {
-  const std::string home = EnvOr("HOME", "");
-  const std::string config = EnvOr("XDG_CONFIG_HOME", home + "/.config");
-  return EnvOr("DAXO_PORT_DIR", config + "/DAXO/ports");
+std::string ConfigHome() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg) return xdg;
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.config";
+  // HOME unset (a service, `env -i`): the user's home from the password
+  // database, never the root of the file system.
+  if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && *entry->pw_dir) {
+    return std::string(entry->pw_dir) + "/.config";
+  }
+  return "/tmp/.config";
 }
+
+std::string PortDirectory() { return EnvOr("DAXO_PORT_DIR", ConfigHome() + "/DAXO/ports"); }
 
 std::string DefaultPortDevice(int n) {
   if (n >= 1 && n <= 4) return "/dev/ttyS" + std::to_string(n - 1);

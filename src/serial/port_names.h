@@ -18,6 +18,11 @@
 
 #include <string>
 
+// The per-user configuration folder: $XDG_CONFIG_HOME, else $HOME/.config,
+// else (HOME unset) the .config folder of the user's home in the password
+// database. The settings file and the ports directory live below it.
+std::string ConfigHome();
+
 // The ports directory in force now (it follows the environment).
 std::string PortDirectory();
 

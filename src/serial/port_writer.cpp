@@ -144,11 +144,10 @@ void PortWriter::Dropped(size_t bytes) {
     dropSaid_ = true;
   }
   Boxes().Show(kApplicationTitle,
-                "The serial line did not take what was written in time: " +
-                    std::to_string(bytes) +
-                    " bytes were not sent.\n\nCheck the cable and the flow control (\"HARDWARE\" "
-                    "needs the module to raise CTS).",
-                BoxIcon::Warning, BoxButtons::Ok);
+               "The serial line did not take what was written in time: " + std::to_string(bytes) +
+                   " bytes were not sent.\n\nCheck the cable and the flow control (\"HARDWARE\" "
+                   "needs the module to raise CTS).",
+               BoxIcon::Warning, BoxButtons::Ok);
 }
 
 void PortWriter::Wake() {

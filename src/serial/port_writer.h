@@ -46,8 +46,8 @@ class PortWriter {
  private:
   using Clock = std::chrono::steady_clock;
   struct Block {
-    std::string bytes;   // still to be written
-    size_t size;         // of the whole write, for its time-out
+    std::string bytes;  // still to be written
+    size_t size;        // of the whole write, for its time-out
     Clock::time_point deadline{};
     bool started = false;
   };

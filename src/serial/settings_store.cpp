@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/convert.h"
+#include "serial/port_names.h"
 
 namespace {
 
@@ -21,13 +22,7 @@ QString GroupFor(const std::string& keyPath) {
 
 }  // namespace
 
-std::string PortSettingsStore::FilePath() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  const std::string config =
-      xdg && *xdg ? std::string(xdg) : std::string(home ? home : "") + "/.config";
-  return config + "/DAXO/Eval.conf";
-}
+std::string PortSettingsStore::FilePath() { return ConfigHome() + "/DAXO/Eval.conf"; }
 
 PortSettingsStore::PortSettingsStore(const std::string& keyPath)
     : settings_(

@@ -21,6 +21,14 @@ struct TestEnvironment {
 // (otherwise it reports Qt's own thread pool, allocating and freeing).
 extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
 
+// A functor that a receive thread posts to the main thread (a queued
+// QMetaObject::invokeMethod) is handed over under the lock of Qt's event
+// queue, which ThreadSanitizer does not see inside the uninstrumented Qt:
+// the functor's creation and its call are ordered all the same.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:QtPrivate::QFunctorSlotObject\n";
+}
+
 // Leaks whose whole stack lies inside Qt or the system libraries it loads,
 // one "leak:<library>" line each, added when such a leak is seen. None is
 // needed today.
