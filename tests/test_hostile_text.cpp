@@ -4,11 +4,14 @@
 // crashes. Hostile bytes from the line are shown exactly.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
+#include "common/message_boxes.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
 #include "page_test.h"
@@ -123,6 +126,50 @@ TEST_F(HostileTextTest, BytesFromTheLineAreShownExactly) {
   module_.Inject(bytes);
   EXPECT_TRUE(WaitFor([&] { return ui_.Memo2->Text() == "RECEIVED:\t" + bytes + "\r\n"; }))
       << ui_.Memo2->Text();
+}
+
+// A character outside the module's 8-bit set is refused before anything is
+// written, with a message that names it; it never goes out as "?".
+TEST_F(HostileTextTest, CharactersTheModuleCannotReceiveAreRefused) {
+  struct Box {
+    QLineEdit* edit;
+    QPushButton* send;
+  };
+  const Box boxes[] = {
+      {ui_.Edit15, ui_.Button3}, {ui_.Edit12, ui_.Button8}, {ui_.Edit13, ui_.Button10},
+      {ui_.Edit10, ui_.Button5}, {ui_.Edit20, ui_.BitBtn6},
+  };
+  const struct {
+    QString text;
+    std::string named;
+  } texts[] = {
+      {QString::fromUtf8("QX_CMD#\u20ac"), "\"\u20ac\" (U+20AC)"},
+      {QString::fromUtf8("ok \U0001F600 then"), "\"\U0001F600\" (U+1F600)"},
+  };
+  for (const Box& box : boxes) {
+    for (const auto& t : texts) {
+      SCOPED_TRACE(box.edit->objectName().toStdString() + " " + t.named);
+      const size_t before = setup_.env.boxes.Shown().size();
+      box.edit->setText(t.text);
+      box.send->click();
+      const auto shown = setup_.env.boxes.Shown();
+      ASSERT_EQ(shown.size(), before + 1);
+      EXPECT_NE(shown.back().text.find(t.named), std::string::npos) << shown.back().text;
+    }
+  }
+  EXPECT_EQ(module_.Received(), "");
+  EXPECT_EQ(ui_.Memo2->Text(), "");  // nothing logged as sent
+
+  // The link test's once-a-second send stops instead of saying it every second.
+  ui_.PageControl1->setCurrentWidget(ui_.TabSheet2);
+  ui_.Edit20->setText(texts[0].text);
+  ui_.CheckBox5->setChecked(true);
+  const size_t before = setup_.env.boxes.Shown().size();
+  Guarded([&] { form_.Timer8Timer(); });  // as the timer calls it
+  Guarded([&] { form_.Timer8Timer(); });  // as the timer calls it
+  EXPECT_EQ(setup_.env.boxes.Shown().size(), before + 1);
+  EXPECT_FALSE(ui_.CheckBox5->isChecked());
+  EXPECT_EQ(module_.Received(), "");
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include "common/message_boxes.h"
 
 EvalApplication::EvalApplication(int& argc, char** argv) : QApplication(argc, argv) {
-  setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
+  // The title is the application's name, which is also its display name.
+  // A display name of its own would make X11 window managers show it after
+  // every title ("System Change — DAXO …"); titles stay the captions given.
+  setApplicationName(QString::fromLatin1(kApplicationTitle));
   setProperty("HelpFile", QString::fromLatin1(kHelpFile));
 }
 

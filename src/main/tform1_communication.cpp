@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "common/convert.h"
+#include "main/module_text.h"
 #include "main/radio_group.h"
 #include "main/tform1.h"
 #include "serial/serial_comms.h"
@@ -40,12 +41,17 @@ void TForm1::Edit20Change() { ui->Label65->setText(QString::number(ui->Edit20->t
 
 // "Send Text"
 void TForm1::BitBtn6Click() {
-  if (Comms) Comms->WriteText(ui->Edit20->text().toLatin1().toStdString());
+  if (Comms) Comms->WriteText(ModuleText(ui->Edit20->text()));
 }
 
 void TForm1::Timer8Timer() {
   if (ActivePageCaption() != "Communication Mode" || !ui->CheckBox5->isChecked()) return;
-  BitBtn6Click();
+  try {
+    BitBtn6Click();
+  } catch (...) {
+    ui->CheckBox5->setChecked(false);  // a text that cannot be sent is said once, not each second
+    throw;
+  }
 }
 
 void TForm1::CheckBox4Click() {

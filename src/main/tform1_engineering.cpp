@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "main/module_text.h"
 #include "main/radio_group.h"
 #include "main/tform1.h"
 #include "memory/channel_table.h"
@@ -44,7 +45,7 @@ void TForm1::Button2Click() {
 // "Change Channels"
 void TForm1::Button11Click() {
   SendCommand(
-      commands::ChangeChannels(ui->Edit16->text().toStdString(), ui->Edit17->text().toStdString()));
+      commands::ChangeChannels(ModuleText(ui->Edit16->text()), ModuleText(ui->Edit17->text())));
 }
 
 // "Read Module Settings"

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "main/module_text.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
 #include "protocol/command_texts.h"
@@ -28,13 +29,13 @@ void TForm1::Timer6Timer() { core_.BlindWriteTick(); }
 
 // "Read EEPROM": the reply reaches the log, not the image.
 void TForm1::Button5Click() {
-  core_.SendDirect(commands::MemoryReadAsTyped(ui->Edit10->text().toLatin1().toStdString()));
+  core_.SendDirect(commands::MemoryReadAsTyped(ModuleText(ui->Edit10->text())));
 }
 
 // "Write EEPROM"
 void TForm1::Button6Click() {
-  core_.SendDirect(commands::MemoryWriteAsTyped(ui->Edit10->text().toLatin1().toStdString(),
-                                                ui->Edit11->text().toLatin1().toStdString()));
+  core_.SendDirect(
+      commands::MemoryWriteAsTyped(ModuleText(ui->Edit10->text()), ModuleText(ui->Edit11->text())));
 }
 
 // "Read All E2"
@@ -49,9 +50,9 @@ void TForm1::Button1Click() { StartWriteJob(0, 256); }
 void TForm1::Memo1DblClick() { ui->Memo1->Clear(); }
 
 // "Send QX_CMD"
-void TForm1::Button8Click() { SendCommand(ui->Edit12->text().toLatin1().toStdString()); }
+void TForm1::Button8Click() { SendCommand(ModuleText(ui->Edit12->text())); }
 
 // "Send Text"
 void TForm1::Button10Click() {
-  if (Comms) Comms->WriteText(ui->Edit13->text().toLatin1().toStdString());
+  if (Comms) Comms->WriteText(ModuleText(ui->Edit13->text()));
 }

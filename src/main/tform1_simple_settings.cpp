@@ -6,6 +6,7 @@
 #include <QPalette>
 
 #include "common/message_boxes.h"
+#include "main/module_text.h"
 #include "main/palette_colors.h"
 #include "main/radio_group.h"
 #include "main/tform1.h"
@@ -86,4 +87,4 @@ void TForm1::TestModeUpdateButtonClick() {
 }
 
 // "Send Command"
-void TForm1::Button3Click() { SendCommand(ui->Edit15->text().toLatin1().toStdString()); }
+void TForm1::Button3Click() { SendCommand(ModuleText(ui->Edit15->text())); }

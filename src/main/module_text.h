@@ -1,0 +1,10 @@
+// The bytes that a text typed by the user puts on the wire: its characters
+// in the module's 8-bit character set (Latin-1), one byte each.
+#pragma once
+
+#include <QString>
+#include <string>
+
+// Raises an error naming the first character that is not in the 8-bit set,
+// before anything is written: it would otherwise go out as "?".
+std::string ModuleText(const QString& text);
