@@ -172,6 +172,29 @@ TEST_F(CommunicationPageTest, SendTextOnALineThatDoesNotDrain) {
   EXPECT_TRUE(ModuleReceived("Tavimo Evaluation Test"));
 }
 
+// Echoes without a line end wrap; the window counts the rows it shows, so
+// it is emptied as it fills and the newest echo stays in sight.
+TEST_F(CommunicationPageTest, EchoWindowClearsAsWrappedEchoesFillIt) {
+  form_.show();  // the rows depend on the width the window shows
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+  ShowPage();
+  ui_.CheckBox4->click();  // echo mode on
+  std::string text;        // about one row of the window, without a line end
+  for (int i = 0; i < 4; ++i) text += "Tavimo Evaluation Test ";
+  int clears = 0;
+  for (int echo = 1; echo <= 20; ++echo) {
+    const int rowsBefore = ui_.RichEdit2->ShownLineCount();
+    const std::string before = ui_.RichEdit2->Text();
+    module_.Inject(text);
+    ASSERT_TRUE(WaitFor([&] { return ui_.Label69->text() == QString::number(echo); }));
+    // More than twelve rows shown: the window starts again with the new echo.
+    const std::string expected = rowsBefore > 12 ? text : before + text;
+    ASSERT_EQ(ui_.RichEdit2->Text(), expected) << "echo " << echo << ", rows " << rowsBefore;
+    clears += rowsBefore > 12;
+  }
+  EXPECT_GE(clears, 1);
+}
+
 TEST_F(CommunicationPageTest, SecondPortAnswersNumbersOneHigher) {
   VirtualModule second;
   setup_.env.Register("COM4", second.PortPath());

@@ -14,8 +14,8 @@ std::string ModuleText(const QString& text) {
     }
     char number[16];
     std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code));
-    throw std::runtime_error("The text cannot be sent: \"" + shown.toStdString() + "\" (" +
-                             number + ") is not a character the module can receive.");
+    throw std::runtime_error("The text cannot be sent: \"" + shown.toStdString() + "\" (" + number +
+                             ") is not a character the module can receive.");
   }
   return text.toLatin1().toStdString();
 }

@@ -1,7 +1,10 @@
 #include "main/text_memo.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 TextMemo::TextMemo(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -44,6 +47,18 @@ int TextMemo::LineCount() const {
   }
   if (!text_.empty() && text_.back() != '\r' && text_.back() != '\n') ++lines;
   return lines;
+}
+
+int TextMemo::ShownLineCount() const {
+  int rows = 0;
+  const QTextBlock last = document()->lastBlock();
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    if (block == last && block.length() <= 1 && block != document()->begin()) break;
+    document()->documentLayout()->blockBoundingRect(block);  // lays the block out
+    const QTextLayout* layout = block.layout();
+    rows += layout && layout->lineCount() > 0 ? layout->lineCount() : 1;
+  }
+  return text_.empty() ? 0 : rows;
 }
 
 void TextMemo::MoveCaretToEnd() {

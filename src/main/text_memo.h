@@ -28,6 +28,9 @@ class TextMemo : public QPlainTextEdit {
   // Lines as a list of lines counts them: each line break (CR LF, a lone CR
   // or LF) ends one, and a last line without a break counts too.
   int LineCount() const;
+  // Lines as the box shows them at its present width: a line that wraps
+  // counts once for each row it takes; an empty last line does not count.
+  int ShownLineCount() const;
   // Puts the caret at the end, so that the view shows the newest text.
   void MoveCaretToEnd();
 

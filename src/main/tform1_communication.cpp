@@ -79,7 +79,8 @@ void TForm1::RichEdit1Change() {
   if (text.empty() || !ui->CheckBox4->isChecked()) return;
   ui->RichEdit1->Clear();  // runs this handler again, which stops above
   if (Comms) Comms->WriteText(text);
-  if (ui->RichEdit2->LineCount() > 12) ui->RichEdit2->Clear();
+  // Lines as the window shows them: text without line ends wraps and fills it too.
+  if (ui->RichEdit2->ShownLineCount() > 12) ui->RichEdit2->Clear();
   ui->RichEdit2->Append(text);
   ui->Label69->setText(QString::number(StrToInt(ui->Label69->text().toStdString()) + 1));
 }
