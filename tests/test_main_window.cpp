@@ -9,6 +9,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWheelEvent>
 #include <atomic>
@@ -18,6 +20,8 @@
 #include "app/eval_application.h"
 #include "common/convert.h"
 #include "freq/cc1000_calc.h"
+#include "main/radio_group.h"
+#include "main/text_memo.h"
 #include "main/tform1.h"
 #include "pty.h"
 #include "scripted_boxes.h"
@@ -168,6 +172,69 @@ TEST_F(MainWindowTest, HiddenPagesStayOutOfReachOfKeysAndWheel) {
   EXPECT_EQ(reached,
             (std::set<std::string>{"Module Settings", "Communication Mode", "Simple Settings",
                                    "Advanced Settings", "Advanced Configuration"}));
+}
+
+// In the logs, the text after "SENT:\t\t" and after "RECEIVED:\t" starts in
+// the same column, as the window draws them.
+TEST_F(MainWindowTest, LogPrefixesLineUpTheirText) {
+  form_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+  for (TextMemo* log : {form_.ui->Memo2, form_.ui->Memo1}) {
+    SCOPED_TRACE(log->objectName().toStdString());
+    log->SetText("SENT:\t\tQX_CMD#C3\r\nRECEIVED:\tQX_CMD#C3\r\n");
+    auto columnOfLine = [&](int line) {
+      QTextCursor cursor(log->document()->findBlockByNumber(line));
+      cursor.movePosition(QTextCursor::EndOfBlock);
+      cursor.movePosition(QTextCursor::Left, QTextCursor::MoveAnchor, 9);  // before "QX_CMD#C3"
+      return log->cursorRect(cursor).left();
+    };
+    EXPECT_EQ(columnOfLine(0), columnOfLine(1));
+    EXPECT_GT(columnOfLine(0), 0);
+  }
+}
+
+// The keyboard reaches the File menu (Alt+F, F10) and walks the Simple
+// Settings page from top to bottom.
+TEST_F(MainWindowTest, KeyboardReachesTheMenuAndWalksThePageInOrder) {
+  form_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  auto* menu = Find<QMenu>(&form_, "File1");
+  for (const auto& [key, modifiers] :
+       {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::NoModifier)},
+        std::pair{Qt::Key_F, Qt::KeyboardModifiers(Qt::AltModifier)}}) {
+    QTest::keyClick(&form_, key, modifiers);
+    EXPECT_TRUE(form_.menuBar()->activeAction() == menu->menuAction() || menu->isVisible());
+    menu->close();
+    form_.menuBar()->setActiveAction(nullptr);
+  }
+
+  QWidget* page = form_.ui->TabSheet5;
+  auto unitOf = [page](QWidget* w) {
+    QWidget* unit = w;
+    for (QWidget* p = w->parentWidget(); p && p != page; p = p->parentWidget()) {
+      if (qobject_cast<RadioGroup*>(p)) unit = p;
+    }
+    return unit;
+  };
+  // The page's controls in focus-chain order, each group once.
+  std::vector<QWidget*> units;
+  QWidget* w = page;
+  for (int i = 0; i < 1000; ++i) {
+    w = w->nextInFocusChain();
+    if (w == page) break;
+    if (!page->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || w->isHidden()) continue;
+    QWidget* unit = unitOf(w);
+    if (units.empty() || units.back() != unit) units.push_back(unit);
+  }
+  ASSERT_GE(units.size(), 3u);
+  EXPECT_EQ(units[0]->objectName(), "FrequencyChooser");
+  EXPECT_EQ(units[1]->objectName(), "ModuleChooserGroup");
+  for (size_t i = 1; i < units.size(); ++i) {
+    const QPoint a = units[i - 1]->mapTo(page, QPoint()), b = units[i]->mapTo(page, QPoint());
+    EXPECT_TRUE(a.y() < b.y() || (a.y() == b.y() && a.x() < b.x()))
+        << units[i - 1]->objectName().toStdString() << " before "
+        << units[i]->objectName().toStdString();
+  }
 }
 
 TEST_F(MainWindowTest, TimersIntervalsAndStates) {

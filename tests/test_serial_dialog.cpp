@@ -305,6 +305,21 @@ TEST_F(SerialDialogTest, CtrlROpensTheDialogForTheMainPort) {
   EXPECT_EQ(seen, form.Comms.get());
 }
 
+TEST_F(SerialDialogTest, EnterPressesOk) {
+  env_.Store("COM1", "9600");
+  TForm1 form;
+  env_.dialogs.Then([&](QDialog& d) {
+    Choose(d, "ComboBox2", "38400");
+    QTest::keyClick(&d, Qt::Key_Return);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  });
+  form.ChangeRS232Settings1Click();
+  EXPECT_EQ(env_.dialogs.leftOpen, 0);
+  EXPECT_EQ(env_.Stored("Baud"), "38400");
+  EXPECT_EQ(form.Comms->GetBaudRate(), "38400");
+}
+
 TEST(SerialDialogForm, Components) {
   WindowEnvironment env;
   TRS232Form form;  // the plain instance the application creates

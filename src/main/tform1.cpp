@@ -38,6 +38,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
   SetUpAdvancedPage();
   SetUpRegisterTools();
   SetUpEngineeringPage();
+  SetUpKeyboard();
   CreateTimers();
   ConnectHandlers();
   FormCreate();

@@ -208,6 +208,7 @@ class TForm1 : public QMainWindow {
                int length);
   static void ShowFastAck(bool checked);
   void SetUpSimpleSettingsPage();
+  void SetUpKeyboard();
   std::string Slot(int address);
   void PutSlots(int first, const std::vector<std::string>& texts);
   void SetUpCommunicationPage();

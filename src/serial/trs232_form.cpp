@@ -29,6 +29,7 @@ TRS232Form::TRS232Form(QWidget* owner, SerialComms* port)
     : QDialog(owner), ui(std::make_unique<Ui::TRS232Form>()), SerialPort(port) {
   ui->setupUi(this);
   setFixedSize(255, 257);
+  ui->Button1->setDefault(true);  // Enter presses OK
   connect(ui->Button1, &QPushButton::clicked, this, [this] {
     Guarded([this] { Button1Click(); });
     if (CanClose) accept();

@@ -1,0 +1,69 @@
+// The keyboard and the logs' columns: the File menu's keys, the Simple
+// Settings page's tab order, and the tab stops that line up the text after
+// the logs' two prefixes.
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <algorithm>
+#include <vector>
+
+#include "main/radio_group.h"
+#include "main/text_memo.h"
+#include "main/tform1.h"
+#include "ui_tform1.h"
+
+namespace {
+
+// "SENT:\t\t" and "RECEIVED:\t" start their text at the same column when the
+// tab stop is wider than "SENT:" (which takes one stop, its second tab
+// another) and at least half "RECEIVED:" (which ends before the second).
+void LineUpLogPrefixes(TextMemo* log) {
+  const QFontMetricsF metrics(log->font());
+  const qreal sent = metrics.horizontalAdvance(QStringLiteral("SENT:"));
+  const qreal received = metrics.horizontalAdvance(QStringLiteral("RECEIVED:"));
+  log->setTabStopDistance(std::max(sent, received / 2) + metrics.averageCharWidth());
+}
+
+// The control a focusable widget belongs to: its radio group, if any.
+QWidget* TabUnit(QWidget* widget, QWidget* page) {
+  QWidget* unit = widget;
+  for (QWidget* p = widget->parentWidget(); p && p != page; p = p->parentWidget()) {
+    if (qobject_cast<RadioGroup*>(p)) unit = p;
+  }
+  return unit;
+}
+
+// Tab walks the page's controls from top to bottom, left to right (a radio
+// group's buttons together, in their own order).
+void TabOrderByPosition(QWidget* page) {
+  std::vector<QWidget*> controls;
+  for (QWidget* child : page->findChildren<QWidget*>()) {
+    if ((child->focusPolicy() & Qt::TabFocus) && !child->isHidden()) controls.push_back(child);
+  }
+  auto before = [page](QWidget* a, QWidget* b) {
+    const QPoint pa = a->mapTo(page, QPoint(0, 0)), pb = b->mapTo(page, QPoint(0, 0));
+    return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+  };
+  std::stable_sort(controls.begin(), controls.end(), [&](QWidget* a, QWidget* b) {
+    QWidget* ua = TabUnit(a, page);
+    QWidget* ub = TabUnit(b, page);
+    return ua != ub ? before(ua, ub) : before(a, b);
+  });
+  for (size_t i = 1; i < controls.size(); ++i) QWidget::setTabOrder(controls[i - 1], controls[i]);
+}
+
+}  // namespace
+
+void TForm1::SetUpKeyboard() {
+  LineUpLogPrefixes(ui->Memo2);
+  LineUpLogPrefixes(ui->Memo1);
+  // The File menu's caption has no mnemonic; Alt+F and F10 open it all the same.
+  for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_F), QKeySequence(Qt::Key_F10)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+      ui->MainMenu1->setActiveAction(ui->File1->menuAction());
+    });
+  }
+  TabOrderByPosition(ui->TabSheet5);
+}
