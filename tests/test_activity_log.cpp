@@ -4,6 +4,7 @@
 
 #include <QTabWidget>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include "main/text_memo.h"
@@ -66,6 +67,27 @@ TEST_F(ActivityLogTest, UnendingStreamShowsInBoundedEntries) {
     return shown.size() == stream.size() && entries >= 3;
   }));
   EXPECT_EQ(shown, stream);
+}
+
+// Control bytes show legibly and each differently (their hex value, muted);
+// the log's text stays the bytes received.
+TEST_F(ActivityLogTest, ControlBytesShowAsTheirHexValue) {
+  module_.Inject(
+      std::string("\x01\x02\x06\x1b"
+                  "A\x7f",
+                  6));
+  ASSERT_TRUE(MemoIs(ui_.Memo2, std::string("RECEIVED:\t\x01\x02\x06\x1b"
+                                            "A\x7f\r\n",
+                                            18)));
+  EXPECT_EQ(ui_.Memo2->toPlainText().toStdString(), "RECEIVED:\t<01><02><06><1B>A<7F>\n");
+  auto colourAt = [&](int position) {
+    QTextCursor cursor(ui_.Memo2->document());
+    cursor.setPosition(position + 1);  // the format of the character before the cursor
+    return cursor.charFormat().foreground().color();
+  };
+  const int received = 10;                                 // "RECEIVED:\t"
+  EXPECT_NE(colourAt(received), colourAt(received + 16));  // "<01>" against "A"
+  EXPECT_EQ(colourAt(received), colourAt(received + 8));   // "<01>" and "<06>" alike
 }
 
 TEST_F(ActivityLogTest, FinishedLinesShowAtOnceAndInOrder) {

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextLayout>
 
@@ -67,30 +68,41 @@ void TextMemo::MoveCaretToEnd() {
 }
 
 void TextMemo::Render(const std::string& bytes) {
-  QString shown;
-  shown.reserve(static_cast<int>(bytes.size()));
+  // Control bytes show as their hex value in a muted colour ("<06>"), each
+  // one distinct whatever the font has; the text itself stays the bytes.
+  QTextCharFormat plain;
+  QTextCharFormat control;
+  control.setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+  rendering_ = true;
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::End);
+  QString run;
+  auto flush = [&] {
+    if (!run.isEmpty()) cursor.insertText(run, plain);
+    run.clear();
+  };
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     const bool pairedLf = byte == '\n' && lastWasCr_;
     lastWasCr_ = byte == '\r';
     if (pairedLf) continue;  // CR LF is one line break
     if (byte == '\r' || byte == '\n') {
-      shown += QChar(u'\n');
+      run += QChar(u'\n');
     } else if (byte == '\t') {
-      shown += QChar(u'\t');
-    } else if (byte < 0x20) {
-      shown += QChar(0x2400 + byte);  // the control picture, e.g. "␀"
-    } else if (byte == 0x7F) {
-      shown += QChar(0x2421);
+      run += QChar(u'\t');
+    } else if (byte < 0x20 || byte == 0x7F) {
+      flush();
+      cursor.insertText(ControlText(byte), control);
     } else {
-      shown += QChar(byte);  // Latin-1, the module's 8-bit text
+      run += QChar(byte);  // Latin-1, the module's 8-bit text
     }
   }
-  rendering_ = true;
-  QTextCursor cursor(document());
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertText(shown);
+  flush();
   rendering_ = false;
+}
+
+QString TextMemo::ControlText(unsigned char byte) {
+  return QStringLiteral("<%1>").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
 }
 
 void TextMemo::TakeUserEdit() {

@@ -1,7 +1,7 @@
 // TextMemo: a multi-line text box whose model is its exact text: the bytes
 // as received or written (CR LF, lone CR or LF, tabs and other control
 // bytes), never the toolkit's rendering of them. It renders line breaks as
-// lines and other control bytes as visible control pictures.
+// lines and other control bytes as their hex value in a muted colour.
 //
 // Appending renders only the new bytes, so a long log stays cheap. Changed()
 // is emitted synchronously after every change of the text; user typing (in a
@@ -33,6 +33,8 @@ class TextMemo : public QPlainTextEdit {
   int ShownLineCount() const;
   // Puts the caret at the end, so that the view shows the newest text.
   void MoveCaretToEnd();
+  // How a control byte shows: "<06>".
+  static QString ControlText(unsigned char byte);
 
  signals:
   void Changed();

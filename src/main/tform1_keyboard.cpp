@@ -61,9 +61,8 @@ void TForm1::SetUpKeyboard() {
   // The File menu's caption has no mnemonic; Alt+F and F10 open it all the same.
   for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_F), QKeySequence(Qt::Key_F10)}) {
     auto* shortcut = new QShortcut(keys, this);
-    connect(shortcut, &QShortcut::activated, this, [this] {
-      ui->MainMenu1->setActiveAction(ui->File1->menuAction());
-    });
+    connect(shortcut, &QShortcut::activated, this,
+            [this] { ui->MainMenu1->setActiveAction(ui->File1->menuAction()); });
   }
   TabOrderByPosition(ui->TabSheet5);
 }
