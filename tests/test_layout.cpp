@@ -99,8 +99,8 @@ TEST_F(LayoutTest, VisibleControlsFitTheirCaptionsAndDoNotOverlap) {
          ui_.PageControl2->setCurrentWidget(ui_.TabSheet5);
        },
        ui_.TabSheet5},
-      {"Advanced Settings",
-       [&] { ui_.PageControl2->setCurrentWidget(ui_.TabSheet6); }, ui_.TabSheet6},
+      {"Advanced Settings", [&] { ui_.PageControl2->setCurrentWidget(ui_.TabSheet6); },
+       ui_.TabSheet6},
       {"Communication Mode", [&] { ui_.PageControl1->setCurrentWidget(ui_.TabSheet2); },
        ui_.TabSheet2},
       {"Communication Mode, echo with a four-digit count",
@@ -119,6 +119,21 @@ TEST_F(LayoutTest, VisibleControlsFitTheirCaptionsAndDoNotOverlap) {
     for (const std::string& p : problems) all += "\n  " + p;
     EXPECT_TRUE(problems.empty()) << all;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The echo window reaches down to the bottom of its page, as the receive
+// window does outside echo mode.
+TEST_F(LayoutTest, EchoWindowFillsThePageDownToItsBottom) {
+  form_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+  ui_.PageControl1->setCurrentWidget(ui_.TabSheet2);
+  ui_.CheckBox4->setChecked(true);
+  EXPECT_EQ(ui_.RichEdit2->geometry().bottom(), ui_.TabSheet2->height() - 1)
+      << "page height " << ui_.TabSheet2->height();
 }
 
 }  // namespace
