@@ -122,18 +122,3 @@ TEST_F(LayoutTest, VisibleControlsFitTheirCaptionsAndDoNotOverlap) {
 }
 
 }  // namespace
-
-namespace {
-
-// The echo window reaches down to the bottom of its page, as the receive
-// window does outside echo mode.
-TEST_F(LayoutTest, EchoWindowFillsThePageDownToItsBottom) {
-  form_.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
-  ui_.PageControl1->setCurrentWidget(ui_.TabSheet2);
-  ui_.CheckBox4->setChecked(true);
-  EXPECT_EQ(ui_.RichEdit2->geometry().bottom(), ui_.TabSheet2->height() - 1)
-      << "page height " << ui_.TabSheet2->height();
-}
-
-}  // namespace

@@ -76,6 +76,7 @@ void TextMemo::Render(const std::string& bytes) {
   rendering_ = true;
   QTextCursor cursor(document());
   cursor.movePosition(QTextCursor::End);
+  cursor.beginEditBlock();  // one layout pass for the whole chunk
   QString run;
   auto flush = [&] {
     if (!run.isEmpty()) cursor.insertText(run, plain);
@@ -98,6 +99,7 @@ void TextMemo::Render(const std::string& bytes) {
     }
   }
   flush();
+  cursor.endEditBlock();
   rendering_ = false;
 }
 
