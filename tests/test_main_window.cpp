@@ -262,7 +262,9 @@ TEST_F(MainWindowTest, TimersIntervalsAndStates) {
 TEST_F(MainWindowTest, FileMenu) {
   auto* menu = Find<QMenu>(&form_, "File1");
   EXPECT_EQ(menu->title(), "File");
-  EXPECT_EQ(form_.menuBar()->actions().size(), 1);
+  // File comes first; the program's own menus follow it.
+  ASSERT_FALSE(form_.menuBar()->actions().isEmpty());
+  EXPECT_EQ(form_.menuBar()->actions().first(), menu->menuAction());
   struct Entry {
     const char* name;
     const char* caption;
@@ -276,7 +278,13 @@ TEST_F(MainWindowTest, FileMenu) {
       {"N1", "", "", true},
       {"Exit1", "E&xit", "Ctrl+X", true},
   };
-  const auto actions = menu->actions();
+  // The specified items, in their order; the program's own items may lie between them.
+  QList<QAction*> actions;
+  for (QAction* action : menu->actions()) {
+    for (const Entry& entry : entries) {
+      if (action->objectName() == entry.name) actions.append(action);
+    }
+  }
   ASSERT_EQ(actions.size(), 5);
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(entries[i].name);

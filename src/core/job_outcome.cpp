@@ -6,12 +6,6 @@ namespace {
 
 constexpr size_t kListed = 5;  // addresses named before "and n more"
 
-std::string Address(int address) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", address);
-  return text;
-}
-
 const char* Reason(NotConfirmed why) {
   switch (why) {
     case NotConfirmed::Mismatch:
@@ -25,6 +19,12 @@ const char* Reason(NotConfirmed why) {
 }
 
 }  // namespace
+
+std::string AddressText(int address) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%02X", address);
+  return text;
+}
 
 const char* const kNothingSentText =
     "No port is open, so nothing was sent to the module.\n\n"
@@ -41,7 +41,7 @@ std::string UnconfirmedBytesText(const JobResult& r) {
     text += "\n\nNot confirmed: ";
     for (size_t i = 0; i < r.failed.size() && i < kListed; ++i) {
       if (i > 0) text += ", ";
-      text += Address(r.failed[i].first) + " (" + Reason(r.failed[i].second) + ")";
+      text += AddressText(r.failed[i].first) + " (" + Reason(r.failed[i].second) + ")";
     }
     if (r.failed.size() > kListed) {
       text += " and " + std::to_string(r.failed.size() - kListed) + " more";
@@ -53,7 +53,7 @@ std::string UnconfirmedBytesText(const JobResult& r) {
   if (tried < r.count) {
     const int from = r.first + tried;
     const int to = r.first + r.count - 1;
-    text += "\n\nNot sent: " + Address(from) + (from < to ? " to " + Address(to) : "") +
+    text += "\n\nNot sent: " + AddressText(from) + (from < to ? " to " + AddressText(to) : "") +
             (r.end == JobEnd::LineLost ? " (the line was lost)." : " (the job stopped).");
   }
   return text;

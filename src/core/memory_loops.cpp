@@ -54,6 +54,7 @@ void ModuleCore::BeginJob(JobKind kind, int first, int count) {
   job_.result.kind = kind;
   job_.result.first = first;
   job_.result.count = count;
+  events_->JobStarted(kind, first, count);
 }
 
 void ModuleCore::FinishJob(JobEnd end) {
@@ -145,6 +146,9 @@ bool ModuleCore::WaitingForTransaction(bool* gaveUp) {
   *gaveUp = false;
   if (!Transaction.CurrentCmd) return false;
   if (++RetryTicks < kWaitingTicks) return true;  // at least ten, so a shared count cannot skip it
+  // A byte of the loop itself drew no answer; anything else stood in its way.
+  Transaction.CurrentCmd->Reason =
+      Transaction.CurrentCmd->OnEnd ? AbandonedBy::Watchdog : AbandonedBy::MemoryLoop;
   Transaction.CurrentCmd.reset();
   *gaveUp = true;
   return false;

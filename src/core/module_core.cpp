@@ -13,11 +13,37 @@ ModuleEvents& NoReports() {
   return none;
 }
 
+CommandEnd EndOf(const QX_CMD& cmd) {
+  switch (cmd.Outcome) {
+    case TransactionEnd::Confirmed:
+      return cmd.FastAck ? CommandEnd::FastAck : CommandEnd::Confirmed;
+    case TransactionEnd::Mismatch:
+      return CommandEnd::Mismatch;
+    case TransactionEnd::Abandoned:
+      break;
+  }
+  switch (cmd.Reason) {
+    case AbandonedBy::Watchdog:
+      return CommandEnd::NoAnswer;
+    case AbandonedBy::MemoryLoop:
+      return CommandEnd::TakenOverByLoop;
+    case AbandonedBy::NewerCommand:
+      return CommandEnd::Replaced;
+    case AbandonedBy::Program:
+      break;
+  }
+  return CommandEnd::Abandoned;
+}
+
 }  // namespace
 
 ModuleCore::ModuleCore(ModuleTickers tickers, ModuleEvents& events,
                        std::function<SerialComms*()> port)
-    : tickers_(tickers), events_(&events), port_(std::move(port)) {}
+    : tickers_(tickers), events_(&events), port_(std::move(port)) {
+  Transaction.Ended = [this](const QX_CMD& cmd) {
+    events_->CommandEnded({cmd.Command, EndOf(cmd), cmd.MismatchAt});
+  };
+}
 
 ModuleCore::~ModuleCore() {
   {
@@ -56,6 +82,7 @@ void ModuleCore::SendCommand(const std::string& command, int moduleType) {
     case kTransmitOnly:  // cannot echo; "ACK" follows 60 ms later, once for quick commands
       port->WriteText(command);
       Log("SENT:\t\t" + command);
+      events_->CommandEnded({command, CommandEnd::SentWithoutEcho});
       tickers_.delayedAck->Start();
       break;
     case kReceiveOnly:
@@ -77,6 +104,7 @@ void ModuleCore::WatchdogTick() {
   std::lock_guard<std::mutex> lock(Transaction.Lock);
   if (!Transaction.CurrentCmd) return;
   if (++RetryTicks < kWaitingTicks) return;
+  Transaction.CurrentCmd->Reason = AbandonedBy::Watchdog;
   Transaction.CurrentCmd.reset();  // no echo in time: abandoned without a word
   tickers_.watchdog->Stop();
 }

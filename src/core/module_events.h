@@ -37,6 +37,24 @@ enum class JobEnd {
   TakenOver,  // another loop was started
 };
 
+// How one command ended, for a status display.
+enum class CommandEnd {
+  Confirmed,        // the echo was right and "ACK" went back (and a reply came, when awaited)
+  FastAck,          // the module answered 0x06
+  Mismatch,         // the echo was wrong at character mismatchAt
+  NoAnswer,         // no echo or reply within the watchdog's ticks
+  TakenOverByLoop,  // a memory loop needed the line
+  Replaced,         // a newer command replaced it
+  Abandoned,        // the port changed or the program ended
+  SentWithoutEcho,  // to a transmit-only module, which cannot echo
+};
+
+struct CommandReport {
+  std::string command;
+  CommandEnd end = CommandEnd::Abandoned;
+  int mismatchAt = 0;  // 1-based, for Mismatch
+};
+
 struct JobResult {
   JobKind kind = JobKind::Write;
   int first = 0;      // first address of the range
@@ -54,6 +72,11 @@ class ModuleEvents {
  public:
   virtual ~ModuleEvents() = default;
 
+  // Every command's end, a job's bytes included (any thread, lock held).
+  virtual void CommandEnded(const CommandReport& /*report*/) {}
+
+  // A job starts (main thread, lock held): `count` bytes from `first`.
+  virtual void JobStarted(JobKind /*kind*/, int /*first*/, int /*count*/) {}
   virtual void ByteConfirmed(JobKind /*kind*/, int /*address*/) {}
   virtual void ByteNotConfirmed(JobKind /*kind*/, int /*address*/, NotConfirmed /*why*/) {}
   // The port's line was found gone at `address`; the job ends.

@@ -1,5 +1,6 @@
 #include "main/tform1.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -11,11 +12,13 @@
 #include <QTabBar>
 #include <QTimer>
 #include <functional>
+#include <type_traits>
 
 #include "common/message_boxes.h"
 #include "core/job_outcome.h"
 #include "freq/cc1000_calc.h"
 #include "main/radio_group.h"
+#include "main/status_display.h"
 #include "main/text_memo.h"
 #include "main/visible_tabs_only.h"
 #include "protocol/qx_tasklist.h"
@@ -32,6 +35,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
   Transactions = &Transaction;
   ui->setupUi(this);
   SetUpWindow();
+  SetUpStatus();
   SetUpPages();
   SetUpSimpleSettingsPage();
   SetUpCommunicationPage();
@@ -70,6 +74,17 @@ void TForm1::SetUpWindow() {
   }
 }
 
+void TForm1::SetUpStatus() {
+  status_ = new StatusDisplay(*this);
+  mainWatch_ = std::make_unique<PortWatch>(status_, [this] { return MainLineSettings(); });
+  secondWatch_ = std::make_unique<PortWatch>(nullptr, [] { return std::string(); });
+}
+
+std::string TForm1::MainLineSettings() {
+  if (!Comms || Comms->State() != SerialComms::PortState::Open) return "";
+  return Comms->LineSummary();
+}
+
 void TForm1::SetUpPages() {
   // Pages that nothing in the program shows keep their tabs hidden.
   for (QWidget* page : {ui->TabSheet4, ui->TabSheet1, ui->TabSheet3, ui->TabSheet10}) {
@@ -103,8 +118,16 @@ void TForm1::ConnectHandlers() {
   separator->setObjectName(QStringLiteral("N1"));
   // Each handler is guarded: an error it raises is shown, and the program goes on.
   auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
-    connect(sender, signal, this,
-            [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    using Sender = std::remove_pointer_t<decltype(sender)>;
+    connect(sender, signal, this, [this, sender, handler] {
+      if constexpr (std::is_base_of_v<QAbstractButton, Sender> ||
+                    std::is_base_of_v<QAction, Sender>) {
+        actionCaption_ = sender->text().remove(QLatin1Char('&'));
+      } else {
+        actionCaption_.clear();  // a timer or a text box: no caption to name a job by
+      }
+      Guarded([this, handler] { (this->*handler)(); });
+    });
   };
   on(ui->Exit1, &QAction::triggered, &TForm1::Exit1Click);
   on(ui->ChangeRS232Settings1, &QAction::triggered, &TForm1::ChangeRS232Settings1Click);
@@ -217,7 +240,7 @@ void TForm1::CreateTimers() {
 }
 
 void TForm1::FormCreate() {
-  Comms = std::make_unique<SerialComms>();  // no port open yet
+  Comms = std::make_unique<SerialComms>(mainWatch_.get());  // no port open yet
   {
     // Opens the stored port, or asks (first run, or a port that fails).
     TRS232Form dialog(this, Comms.get());
@@ -244,7 +267,7 @@ void TForm1::ChangeRS232Settings1Click() {
   if (!Comms) {
     // The hidden port choice failed and left no main port: an empty one lets
     // the user choose again.
-    Comms = std::make_unique<SerialComms>();
+    Comms = std::make_unique<SerialComms>(mainWatch_.get());
     Comms->RegistryKey = TRS232Form::kMainPortKey;
     Comms->SetChunkSize(1);
     Comms->SetReceiveHook(&TForm1::RxHook);

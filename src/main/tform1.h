@@ -17,6 +17,7 @@
 #include "core/module_core.h"
 #include "core/ticker.h"
 #include "freq/frequency_sets.h"
+#include "main/port_watch.h"
 #include "main/received_text.h"
 #include "main/window_reports.h"
 #include "protocol/qx_cmd.h"
@@ -26,6 +27,7 @@ class QComboBox;
 class QTimer;
 class QX_TaskList;
 class SerialComms;
+class StatusDisplay;
 
 namespace Ui {
 class TForm1;
@@ -194,6 +196,12 @@ class TForm1 : public QMainWindow {
   void ChangeRS232Settings1Click();
   void Exit1Click();
 
+  // The optional status line (View, "Show Status").
+  StatusDisplay& Status() { return *status_; }
+  // The caption of the button whose handler runs now (or ran last), without
+  // its "&": what a job's status names.
+  QString ActionCaption() const { return actionCaption_; }
+
   // The caption of the page showing in PageControl1 (and PageControl2).
   QString ActivePageCaption() const;
   QString ActiveSettingsPageCaption() const;
@@ -232,6 +240,14 @@ class TForm1 : public QMainWindow {
   void CreateTimers();
   QTimer* CreateTimer(const char* name, int intervalMs, bool enabled);
   void FormCreate();
+  void SetUpStatus();
+  std::string MainLineSettings();
+
+  StatusDisplay* status_ = nullptr;  // a child of the window
+  // The taps on Comms and Comms2; they outlive the ports (see the destructor).
+  std::unique_ptr<PortWatch> mainWatch_;
+  std::unique_ptr<PortWatch> secondWatch_;
+  QString actionCaption_;
 };
 
 extern TForm1* Form1;

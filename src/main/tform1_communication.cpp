@@ -101,7 +101,7 @@ void TForm1::CheckBox2Click() {
   }
   // A port that cannot be opened raises "Cannot Access the Selected Port";
   // the box stays ticked and Comms2 absent.
-  Comms2 = std::make_unique<SerialComms>("COM4");
+  Comms2 = std::make_unique<SerialComms>("COM4", secondWatch_.get());
   Comms2->SetChunkSize(1);
   Comms2->SetReceiveHook(&TForm1::RxHook2);
 }
@@ -115,7 +115,8 @@ void TForm1::RadioGroup4Click() {
   Transaction.Abandon();
   Transaction.ForgetPort();
   Comms.reset();
-  Comms = std::make_unique<SerialComms>(ui->RadioGroup4->ItemText().toStdString());
+  Comms =
+      std::make_unique<SerialComms>(ui->RadioGroup4->ItemText().toStdString(), mainWatch_.get());
   Comms->SetChunkSize(1);
   Comms->SetReceiveHook(&TForm1::RxHook);
 }

@@ -6,9 +6,31 @@
 #include "common/message_boxes.h"
 #include "core/job_outcome.h"
 #include "main/gauge.h"
+#include "main/status_display.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
 #include "ui_tform1.h"
+
+void WindowReports::CommandEnded(const CommandReport& report) {
+  form_.Status().Post([report](StatusLine& line) { line.CommandEnded(report); });
+}
+
+void WindowReports::JobStarted(JobKind kind, int first, int count) {
+  // Main thread, in the handler that started the job: its button names it.
+  QString caption = form_.ActionCaption();
+  if (caption.isEmpty()) caption = QStringLiteral("Memory job");
+  form_.Status().Post([label = caption.toStdString(), kind, first, count](StatusLine& line) {
+    line.JobStarted(label, kind, first, count);
+  });
+}
+
+void WindowReports::ByteConfirmed(JobKind, int) {
+  form_.Status().Post([](StatusLine& line) { line.ByteConfirmed(); });
+}
+
+void WindowReports::ByteNotConfirmed(JobKind, int address, NotConfirmed why) {
+  form_.Status().Post([address, why](StatusLine& line) { line.ByteNotConfirmed(address, why); });
+}
 
 void WindowReports::ListingCleared() { form_.ui->Memo1->Clear(); }
 
@@ -20,9 +42,11 @@ void WindowReports::WriteProgress(JobKind kind, int remaining) {
   Ui::TForm1& ui = *form_.ui;
   ShowProgress(ui.ProgressBar2, ui.ProgressBar2->maximum() - remaining);
   if (kind == JobKind::Write) ui.CGauge3->setProgress(ui.CGauge3->MaxValue() - remaining);
+  form_.Status().Post([remaining](StatusLine& line) { line.WriteProgress(remaining); });
 }
 
 void WindowReports::JobFinished(const JobResult& result) {
+  form_.Status().Post([result](StatusLine& line) { line.JobFinished(result); });
   const std::string text = UnconfirmedBytesText(result);
   if (text.empty()) return;  // success stays silent
   QMetaObject::invokeMethod(

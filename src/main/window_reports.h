@@ -12,6 +12,12 @@ class WindowReports final : public ModuleEvents {
  public:
   explicit WindowReports(TForm1& form) : form_(form) {}
 
+  // Any thread, the lock held: taken to the status line.
+  void CommandEnded(const CommandReport& report) override;
+  void JobStarted(JobKind kind, int first, int count) override;
+  void ByteConfirmed(JobKind kind, int address) override;
+  void ByteNotConfirmed(JobKind kind, int address, NotConfirmed why) override;
+
   void ListingCleared() override;
   void Listed(const std::string& text) override;
   void WriteProgress(JobKind kind, int remaining) override;

@@ -9,6 +9,7 @@ TransactionState* Transactions = nullptr;
 void TransactionState::Begin(const std::string& command, SerialComms& port, int replyLength,
                              std::string* replyDest, TransactionEndHandler onEnd) {
   std::lock_guard<std::mutex> lock(Lock);
+  if (CurrentCmd) CurrentCmd->Reason = AbandonedBy::NewerCommand;
   CurrentCmd.reset();
   CurrentCmd = std::make_unique<QX_CMD>(*this);
   CurrentCmd->OnEnd = std::move(onEnd);
@@ -43,6 +44,7 @@ QX_CMD::~QX_CMD() {
     Port->SetReceiveHook(SavedHook);
     Port->SetChunkSize(1);
   }
+  if (state_.Ended) state_.Ended(*this);
   if (OnEnd) OnEnd(Outcome);
 }
 
@@ -112,6 +114,7 @@ void QX_CMD::TransactionHook(const char* data, int count) {
   if (before + 1 >= TransactionState::kEchoBufferSize) {
     // A command too long for the buffer ends as a mismatch at its limit.
     cmd->Log(std::string("RECEIVED:\t") + echo);
+    cmd->MismatchAt = static_cast<int>(before + 1);
     cmd->End(TransactionEnd::Mismatch);
     return;
   }
@@ -130,6 +133,7 @@ void QX_CMD::TransactionHook(const char* data, int count) {
     if (state->ShowFastAck) state->ShowFastAck(true);
     cmd->Log("RECEIVED:\t'0x06' (FAST ACK)");
     cmd->Log("SENT:\t\t'0x06' (FAST ACK)");
+    cmd->FastAck = true;
     cmd->Confirmed();
     return;
   }
@@ -138,6 +142,7 @@ void QX_CMD::TransactionHook(const char* data, int count) {
   for (size_t i = 0; same && i < n; ++i) same = echo[i] == command.c_str()[i];
   if (!same) {
     cmd->Log(std::string("RECEIVED:\t") + echo);
+    cmd->MismatchAt = static_cast<int>(n);
     cmd->End(TransactionEnd::Mismatch);
     return;
   }

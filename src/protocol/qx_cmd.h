@@ -31,6 +31,14 @@ class SerialComms;
 // finished (a watchdog, a newer command, the end of the program).
 enum class TransactionEnd { Confirmed, Mismatch, Abandoned };
 
+// Who ended a transaction before it finished.
+enum class AbandonedBy {
+  Program,       // the port changed, the program ended, or a caller gave up
+  NewerCommand,  // a new transaction replaced it
+  Watchdog,      // no echo or reply within the watchdog's ticks
+  MemoryLoop,    // a memory loop needed the line and waited in vain
+};
+
 // Told once, when the transaction ends, on the thread that ended it and
 // with TransactionState::Lock held: it may record or queue, never call back
 // into the transaction state.
@@ -43,6 +51,10 @@ struct TransactionState {
   std::unique_ptr<QX_CMD> CurrentCmd;  // the transaction in progress, or none
   char EchoBuffer[kEchoBufferSize] = {};
   SerialComms* Port = nullptr;  // the port of the latest transaction
+
+  // Told of every transaction's end, with the lock held, on the thread that
+  // ended it: it may record or queue, never call back into this state.
+  std::function<void(const QX_CMD& ended)> Ended;
 
   ReceiveHook LogLine = nullptr;                // a finished line for the activity log
   void (*ShowFastAck)(bool checked) = nullptr;  // the "Fast ACK" box; may be called on any thread
@@ -85,6 +97,9 @@ class QX_CMD {
   std::string Command;
   int ReplyLength = 0;
   TransactionEnd Outcome = TransactionEnd::Abandoned;  // until it is confirmed or mismatched
+  AbandonedBy Reason = AbandonedBy::Program;           // when it was abandoned
+  bool FastAck = false;                                // confirmed with 0x06
+  int MismatchAt = 0;                                  // the 1-based character whose echo was wrong
   TransactionEndHandler OnEnd;
 
  private:

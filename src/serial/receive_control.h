@@ -12,6 +12,8 @@
 
 #include "serial/receive_hook.h"
 
+class PortTap;
+
 class ReceiveControl {
  public:
   static constexpr int kMaxChunk = 99;  // the receive buffer is 100 bytes
@@ -26,6 +28,9 @@ class ReceiveControl {
   int ChunkSize() const { return chunkSize_.load(); }
   void SetHook(ReceiveHook hook);
   ReceiveHook Hook() const { return hook_.load(); }
+  // Sees every batch read, and a lost line; may be null. It must outlive the port.
+  void SetTap(PortTap* tap) { tap_.store(tap); }
+  PortTap* Tap() const { return tap_.load(); }
 
   // Wakes the receive thread if it is waiting.
   void Wake();
@@ -35,5 +40,6 @@ class ReceiveControl {
  private:
   std::atomic<int> chunkSize_{1};
   std::atomic<ReceiveHook> hook_{nullptr};
+  std::atomic<PortTap*> tap_{nullptr};
   int wakeFd_;
 };

@@ -5,13 +5,19 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "common/message_boxes.h"
+#include "serial/port_tap.h"
 #include "serial/serial_device.h"
 #include "serial/serial_trace.h"
 
-RS232RXThread::RS232RXThread(const SerialDevice& device, ReceiveControl& control)
-    : device_(device), control_(control), thread_([this] { Execute(); }) {}
+RS232RXThread::RS232RXThread(const SerialDevice& device, ReceiveControl& control,
+                             std::string portName)
+    : device_(device),
+      control_(control),
+      portName_(std::move(portName)),
+      thread_([this] { Execute(); }) {}
 
 RS232RXThread::~RS232RXThread() {
   RequestStop();
@@ -65,6 +71,9 @@ void RS232RXThread::Execute() {
         ShowReadError(error);
         break;
       }
+      if (PortTap* tap = control_.Tap(); tap && n > 0) {
+        tap->Received(portName_, pending + have, static_cast<size_t>(n));
+      }
       have += static_cast<size_t>(n);
     } else if (portEvents & (POLLHUP | POLLERR | POLLNVAL)) {
       ShowReadError(std::strerror(EIO));
@@ -77,5 +86,6 @@ void RS232RXThread::Execute() {
 void RS232RXThread::ShowReadError(const std::string& text) {
   qCDebug(lcSerial, "receive thread stops: %s", text.c_str());
   if (terminated_.load()) return;  // closing the port is not a failure
+  if (PortTap* tap = control_.Tap()) tap->Event(portName_, PortEvent::LineLost, text);
   Boxes().Show("Error", text, BoxIcon::Information, BoxButtons::Ok);
 }

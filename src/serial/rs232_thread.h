@@ -29,7 +29,9 @@ class SerialDevice;
 class RS232RXThread {
  public:
   // Starts the thread at once; `device` and `control` must outlive it.
-  RS232RXThread(const SerialDevice& device, ReceiveControl& control);
+  // `portName` names the port to the control's tap.
+  RS232RXThread(const SerialDevice& device, ReceiveControl& control,
+                std::string portName = std::string());
   ~RS232RXThread();
   RS232RXThread(const RS232RXThread&) = delete;
   RS232RXThread& operator=(const RS232RXThread&) = delete;
@@ -47,6 +49,7 @@ class RS232RXThread {
 
   const SerialDevice& device_;
   ReceiveControl& control_;
+  const std::string portName_;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
   std::thread thread_;

@@ -1,6 +1,7 @@
 #include "serial/serial_comms.h"
 
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "common/convert.h"
 #include "common/message_boxes.h"
 #include "serial/port_names.h"
+#include "serial/port_tap.h"
 #include "serial/port_writer.h"
 #include "serial/rs232_thread.h"
 #include "serial/serial_device.h"
@@ -26,23 +28,40 @@ double LeadingNumber(const std::string& text) {
   return result.ec == std::errc() ? number : 0;
 }
 
-std::unique_ptr<SerialDevice> OpenByName(const std::string& name, std::string* path) {
+std::unique_ptr<SerialDevice> OpenByName(const std::string& name, std::string* path,
+                                         std::string* error) {
   *path = ResolvePortName(name);
-  return SerialDevice::Open(*path);
+  return SerialDevice::Open(*path, error);
+}
+
+// The device a port name's entry leads to ("/dev/ttyUSB0"), for the tap.
+std::string DeviceBehind(const std::string& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+char ParityLetter(uint8_t parity) {
+  static const char kLetters[] = "NOEMS";
+  return parity < 5 ? kLetters[parity] : '?';
 }
 
 }  // namespace
 
-SerialComms::SerialComms() = default;
+SerialComms::SerialComms(PortTap* tap) { control_.SetTap(tap); }
 
-SerialComms::SerialComms(const std::string& name) {
+SerialComms::SerialComms(const std::string& name, PortTap* tap) {
+  control_.SetTap(tap);
   std::string path;
-  auto device = OpenByName(name, &path);
+  auto device = OpenByName(name, &path, &failureReason_);
   PortName = name;
-  if (!device) throw Error();
+  if (!device) {
+    Tell(PortEvent::Failed, failureReason_);
+    throw Error();
+  }
   device_ = std::move(device);
   devicePath_ = path;
   state_ = PortState::Open;
+  Tell(PortEvent::Opened, DeviceBehind(path));
 
   // The default line setting: 19200 baud, 8 data bits, no parity, 1 stop bit.
   ReadLineSettings();
@@ -61,12 +80,29 @@ SerialComms::~SerialComms() {
   // The thread is stopped and joined first: no hook runs once the object is
   // gone, and the descriptor is never closed under a poll().
   StopReceiveThread();
-  std::lock_guard<std::mutex> lock(writeMutex_);
-  writer_.reset();  // before the device it writes to
-  device_.reset();
+  const bool hadPort = device_ != nullptr;
+  {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    writer_.reset();  // before the device it writes to
+    device_.reset();
+  }
+  if (hadPort) Tell(PortEvent::Closed, "");
+}
+
+void SerialComms::SetTap(PortTap* tap) { control_.SetTap(tap); }
+
+void SerialComms::Tell(PortEvent event, const std::string& detail) {
+  if (PortTap* tap = control_.Tap()) tap->Event(PortName, event, detail);
+}
+
+std::string SerialComms::LineSummary() {
+  if (!ReadLineSettings()) return "";
+  return std::to_string(LineSettings_.BaudRate) + " " + std::to_string(LineSettings_.ByteSize) +
+         ParityLetter(LineSettings_.Parity) + GetStopBits() + " " + GetFlowControl();
 }
 
 void SerialComms::SetPort(const std::string& name) {
+  if (device_) Tell(PortEvent::Closed, "");
   PortName = name;
   // Unlike a handle on the original platform, a descriptor must not be
   // closed while another thread polls it: the old thread ends first. Its
@@ -83,9 +119,10 @@ void SerialComms::SetPort(const std::string& name) {
   }
 
   std::string path;
-  auto device = OpenByName(name, &path);
+  auto device = OpenByName(name, &path, &failureReason_);
   if (!device) {
     state_ = PortState::Failed;
+    Tell(PortEvent::Failed, failureReason_);
     std::string text =
         "Unable to Access " + name +
         "\rThe Port is either missing or already in use.\nPlease correct and try again.";
@@ -98,9 +135,11 @@ void SerialComms::SetPort(const std::string& name) {
     device_ = std::move(device);
     devicePath_ = path;
   }
+  failureReason_.clear();
   state_ = PortState::Open;
   ApplyFixedTimeouts();
   StartReceiveThread();
+  Tell(PortEvent::Opened, DeviceBehind(path));
 }
 
 std::string SerialComms::DevicePath() const {
@@ -111,7 +150,9 @@ std::string SerialComms::DevicePath() const {
 bool SerialComms::ReadLineSettings() { return device_ && device_->GetLineSettings(LineSettings_); }
 
 void SerialComms::WriteLineSettings() {
-  if (device_) device_->SetLineSettings(LineSettings_);
+  if (!device_) return;
+  device_->SetLineSettings(LineSettings_);
+  if (control_.Tap()) Tell(PortEvent::Configured, LineSummary());
 }
 
 void SerialComms::ApplyFixedTimeouts() {
@@ -130,7 +171,7 @@ void SerialComms::ApplyFixedTimeouts() {
 void SerialComms::StopReceiveThread() { RxThread.reset(); }
 
 void SerialComms::StartReceiveThread() {
-  RxThread = std::make_unique<RS232RXThread>(*device_, control_);
+  RxThread = std::make_unique<RS232RXThread>(*device_, control_, PortName);
 }
 
 void SerialComms::SetBaudRate(const std::string& text) {
@@ -203,8 +244,16 @@ std::string SerialComms::GetFlowControl() {
 int SerialComms::Write(const void* data, size_t size) {
   if (size == 0) return 0;
   std::lock_guard<std::mutex> lock(writeMutex_);
-  if (!writer_) return 0;  // no port: the bytes are lost, as on a closed line
-  return static_cast<int>(writer_->Write(data, size));
+  const size_t accepted = writer_ ? writer_->Write(data, size) : 0;
+  if (PortTap* tap = control_.Tap()) {
+    // Under the write lock, so the tap sees the writes in their order.
+    if (accepted == size) {
+      tap->Sent(PortName, static_cast<const char*>(data), size);
+    } else {
+      tap->Event(PortName, PortEvent::Dropped, std::to_string(size));
+    }
+  }
+  return static_cast<int>(accepted);  // 0 without a port: lost, as on a closed line
 }
 
 size_t SerialComms::PendingWriteBytes() const {

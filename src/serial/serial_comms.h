@@ -25,6 +25,7 @@
 #include <string>
 
 #include "serial/line_settings.h"
+#include "serial/port_tap.h"
 #include "serial/receive_control.h"
 
 class PortWriter;
@@ -41,8 +42,9 @@ class SerialComms {
 
   enum class PortState { None, Open, Failed };
 
-  SerialComms();
-  explicit SerialComms(const std::string& name);
+  // `tap`, when given, sees the port's traffic and state from the start.
+  explicit SerialComms(PortTap* tap = nullptr);
+  explicit SerialComms(const std::string& name, PortTap* tap = nullptr);
   ~SerialComms();
   SerialComms(const SerialComms&) = delete;
   SerialComms& operator=(const SerialComms&) = delete;
@@ -81,6 +83,16 @@ class SerialComms {
 
   // The device path now open (for messages and tests), or "".
   std::string DevicePath() const;
+  // Why the last open failed (the system's text), "" after a good one.
+  std::string FailureReason() const { return failureReason_; }
+  // The line settings as "19200 8N1 NONE" (rate, data bits, parity, stop
+  // bits, handshaking), "" without an open port. Main thread.
+  std::string LineSummary();
+
+  // The tap that sees this port's traffic and state from now on; it must
+  // outlive the port. Main thread.
+  void SetTap(PortTap* tap);
+  PortTap* Tap() const { return control_.Tap(); }
 
   // True when the port is open but its line has gone (hang-up or read
   // error, reported once by the receive thread): nothing more will arrive
@@ -94,10 +106,12 @@ class SerialComms {
   void StopReceiveThread();
   void StartReceiveThread();
   int Write(const void* data, size_t size);
+  void Tell(PortEvent event, const std::string& detail);  // to the tap, if any
 
   PortState state_ = PortState::None;
   std::string PortName = "0";
   std::string devicePath_;
+  std::string failureReason_;
   LineSettings LineSettings_;  // cache of the last record read or written
   ReceiveControl control_;
   // Guards device_ against a write from another thread while SetPort

@@ -1,0 +1,54 @@
+#include "main/status_display.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include "common/message_boxes.h"
+#include "serial/settings_store.h"
+
+StatusDisplay::StatusDisplay(QMainWindow& window) : QObject(&window) {
+  QMenu* view = window.menuBar()->addMenu(QStringLiteral("View"));
+  view->setObjectName(QStringLiteral("View1"));
+  ShowStatus1 = view->addAction(QStringLiteral("Show Status"));
+  ShowStatus1->setObjectName(QStringLiteral("ShowStatus1"));
+  ShowStatus1->setCheckable(true);
+  ShowStatus1->setChecked(PortSettingsStore(kStoreKey).ReadString("ShowStatus") == "1");
+
+  StatusText = new QLabel(window.statusBar());
+  StatusText->setObjectName(QStringLiteral("StatusText"));
+  StatusText->setTextFormat(Qt::PlainText);
+  window.statusBar()->addWidget(StatusText, 1);
+  Show();
+  connect(ShowStatus1, &QAction::triggered, this, [this] { Guarded([this] { ShowStatus1Click(); }); });
+}
+
+bool StatusDisplay::Shown() const { return ShowStatus1->isChecked(); }
+
+void StatusDisplay::Update(const std::function<void(StatusLine&)>& change) {
+  change(line_);
+  if (Shown()) StatusText->setText(QString::fromStdString(line_.Text()));
+}
+
+void StatusDisplay::Post(std::function<void(StatusLine&)> change) {
+  QMetaObject::invokeMethod(
+      this, [this, change = std::move(change)] { Update(change); }, Qt::QueuedConnection);
+}
+
+void StatusDisplay::ShowStatus1Click() {
+  Show();
+  const std::string why =
+      PortSettingsStore(kStoreKey).WriteAll({{"ShowStatus", Shown() ? "1" : "0"}});
+  if (!why.empty()) {
+    Boxes().Show(kApplicationTitle, "The choice will not be kept for the next start: " + why + ".",
+                 BoxIcon::Warning, BoxButtons::Ok);
+  }
+}
+
+void StatusDisplay::Show() {
+  StatusText->setVisible(Shown());
+  StatusText->setText(Shown() ? QString::fromStdString(line_.Text()) : QString());
+}

@@ -1,0 +1,41 @@
+// StatusDisplay: the optional status line of the main window.
+//
+// View, "Show Status" (ShowStatus1, off by default, kept in the settings
+// store's "View" group) shows one label, StatusText, in the status bar.
+// Off, the bar stays empty. The line is built from reports only (the ports'
+// taps, the module core, the traffic record), never by polling; the model
+// follows them also while the line is hidden, so it is right when shown.
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+#include "core/status_text.h"
+
+class QAction;
+class QLabel;
+class QMainWindow;
+
+class StatusDisplay : public QObject {
+ public:
+  static constexpr const char* kStoreKey = "Software\\DAXO\\Eval\\View";
+
+  // Adds the View menu after the last menu of `window`'s menu bar and the
+  // label to its status bar.
+  explicit StatusDisplay(QMainWindow& window);
+
+  // Main thread: changes the model and shows the new line when it is on.
+  void Update(const std::function<void(StatusLine&)>& change);
+  // Any thread: the change is made on the main thread, in the order posted.
+  void Post(std::function<void(StatusLine&)> change);
+
+  bool Shown() const;
+  QAction* ShowStatus1 = nullptr;
+  QLabel* StatusText = nullptr;
+
+ private:
+  void ShowStatus1Click();
+  void Show();
+
+  StatusLine line_;
+};
