@@ -111,8 +111,11 @@ std::string ModuleProtocol::Echo(char byte) {
   return std::string(1, echoed_ == options_.wrongCharAt && Faulty() ? options_.wrongChar : byte);
 }
 
-std::string ModuleProtocol::Text(const std::string& bytes) const {
-  return options_.loopback ? bytes : std::string();
+std::string ModuleProtocol::Text(const std::string& bytes) {
+  if (!options_.loopback) return "";
+  if (options_.lossPercent <= 0 && options_.delayMs <= 0) return bytes;  // straight back
+  radioOut_ += bytes;
+  return "";
 }
 
 std::string ModuleProtocol::Confirmable() {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ModuleOptions {
@@ -34,8 +35,14 @@ struct ModuleOptions {
   int faultOnly = 0;  // echo faults (no echo, wrong character) hit only the n-th command; 0 = all
   Reply reply = Reply::Normal;
   bool loopback = false;  // radio text comes back
-  int latencyUs = 0;      // extra delay before each byte the module sends
-  int baud = 0;           // 0: unpaced; else each byte takes 10 bit times each way
+  // The far station of a link test (with loopback): each text (what the
+  // program wrote at once) is lost with this chance and otherwise comes back after
+  // this delay. The losses follow a fixed sequence from lossSeed.
+  int lossPercent = 0;
+  int delayMs = 0;
+  unsigned lossSeed = 1;
+  int latencyUs = 0;  // extra delay before each byte the module sends
+  int baud = 0;       // 0: unpaced; else each byte takes 10 bit times each way
 };
 
 class ModuleProtocol {
@@ -46,6 +53,8 @@ class ModuleProtocol {
 
   // Takes one byte from the program; returns what the module sends back.
   std::string Take(char byte);
+  // Loopback text held back for the far station (see lossPercent), taken once.
+  std::string TakeRadioText() { return std::exchange(radioOut_, std::string()); }
   // The line has been quiet: completes a command whose end is not known.
   std::string QuietGap();
   // True while a command waits for the line to fall quiet.
@@ -67,7 +76,7 @@ class ModuleProtocol {
   bool CommandComplete() const;
   std::string Echo(char byte);
   bool Faulty() const { return options_.faultOnly == 0 || options_.faultOnly == commandNumber_; }
-  std::string Text(const std::string& bytes) const;
+  std::string Text(const std::string& bytes);
   std::string Confirmable();  // the command is complete: answer and wait for the confirmation
   std::string Act();
   std::string Answer(const std::string& reply) const;
@@ -78,6 +87,7 @@ class ModuleProtocol {
   std::string command_;  // the command (or the part of "QX_CMD#" seen so far)
   int echoed_ = 0;
   int commandNumber_ = 0;  // commands begun so far
+  std::string radioOut_;   // loopback text for the far station
   size_t ackPos_ = 0;
   bool awaitFastAck_ = false;
   std::array<uint8_t, 256> memory_;

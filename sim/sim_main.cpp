@@ -31,6 +31,8 @@ void Usage(FILE* out) {
       "  --latency-us N     extra delay before each byte the module sends\n"
       "  --baud N           pace bytes at N baud (8N1) in both directions\n"
       "  --loopback         send link-test text back as radio traffic\n"
+      "  --loss PERCENT     (with --loopback) lose this share of the texts\n"
+      "  --delay-ms N       (with --loopback) return each text after N ms\n"
       "  --memory-fill HEX  fill the 256-byte memory with one value\n"
       "  --quiet            do not print the traffic\n",
       out);
@@ -131,6 +133,15 @@ int main(int argc, char** argv) {
       (arg == "--baud" ? options.baud : options.latencyUs) = static_cast<int>(number);
     } else if (arg == "--loopback") {
       options.loopback = true;
+    } else if (arg == "--loss" || arg == "--delay-ms") {
+      const long limit = arg == "--loss" ? 100 : 60'000;
+      if (!ParseInt(value(), &number) || number < 0 || number > limit) {
+        std::fprintf(stderr, "daxo-module-sim: %s wants a number from 0 to %ld\n", arg.c_str(),
+                     limit);
+        return 2;
+      }
+      (arg == "--loss" ? options.lossPercent : options.delayMs) = static_cast<int>(number);
+      options.loopback = true;  // only the far station's texts can be lost or delayed
     } else if (arg == "--memory-fill") {
       if (!ParseInt(value(), &fill) || fill < 0 || fill > 255) {
         std::fprintf(stderr, "daxo-module-sim: --memory-fill wants a byte value\n");

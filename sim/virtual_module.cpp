@@ -11,7 +11,9 @@
 #include <cstdint>
 
 VirtualModule::VirtualModule(const ModuleOptions& options)
-    : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), protocol_(options) {
+    : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      protocol_(options),
+      lossDraws_(options.lossSeed) {
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -33,6 +35,7 @@ void VirtualModule::Wake() {
 
 void VirtualModule::SetOptions(const ModuleOptions& options) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (options.lossSeed != protocol_.Options().lossSeed) lossDraws_.seed(options.lossSeed);
   protocol_.SetOptions(options);
 }
 
@@ -131,6 +134,32 @@ void VirtualModule::QueueOutput(const std::string& bytes, Clock::time_point now)
   }
 }
 
+void VirtualModule::QueueRadio(const std::string& bytes, unsigned batch, Clock::time_point now) {
+  if (bytes.empty()) return;
+  const ModuleOptions& options = protocol_.Options();
+  // The program writes each text at once: one read from the line is one text.
+  if (batch != lastRadioBatch_) {
+    lastRadioBatch_ = batch;
+    burstLost_ = static_cast<int>(lossDraws_() % 100) < options.lossPercent;
+    ++(burstLost_ ? radioCounts_.lost : radioCounts_.returned);
+    changed_.notify_all();
+  }
+  if (burstLost_) return;
+  const Clock::time_point due = now + std::chrono::milliseconds(options.delayMs);
+  for (char byte : bytes) radio_.push_back({due, byte});
+}
+
+VirtualModule::RadioCounts VirtualModule::Radio() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return radioCounts_;
+}
+
+bool VirtualModule::WaitForRadio(int texts, std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, timeout,
+                           [&] { return radioCounts_.returned + radioCounts_.lost >= texts; });
+}
+
 void VirtualModule::Notify(bool fromProgram, const std::string& bytes) {
   if (observer_ && !bytes.empty()) observer_(fromProgram, bytes);
 }
@@ -147,13 +176,15 @@ void VirtualModule::Run() {
       hangUp_ = false;
       input_.clear();
       output_.clear();
+      radio_.clear();
       changed_.notify_all();
     }
     // Process the program's bytes that have arrived over the wire by now.
     while (!input_.empty() && input_.front().due <= now) {
-      const char byte = input_.front().byte;
+      const Timed in = input_.front();
       input_.pop_front();
-      QueueOutput(protocol_.Take(byte), now);
+      QueueOutput(protocol_.Take(in.byte), now);
+      QueueRadio(protocol_.TakeRadioText(), in.batch, now);
       quietSince_ = now;
       changed_.notify_all();  // a command may have been acted upon
     }
@@ -162,9 +193,11 @@ void VirtualModule::Run() {
     }
     // Send what is due.
     std::string burst;
-    while (!output_.empty() && output_.front().due <= now) {
-      burst += output_.front().byte;
-      output_.pop_front();
+    for (std::deque<Timed>* queue : {&output_, &radio_}) {
+      while (!queue->empty() && queue->front().due <= now) {
+        burst += queue->front().byte;
+        queue->pop_front();
+      }
     }
     if (!burst.empty() && !pty_.IsHungUp()) {
       pty_.Write(burst);
@@ -177,6 +210,7 @@ void VirtualModule::Run() {
     Clock::time_point next = Clock::time_point::max();
     if (!input_.empty()) next = std::min(next, input_.front().due);
     if (!output_.empty()) next = std::min(next, output_.front().due);
+    if (!radio_.empty()) next = std::min(next, radio_.front().due);
     if (input_.empty() && protocol_.WaitsForQuiet()) next = std::min(next, quietSince_ + kQuietGap);
     struct timespec timeout = {0, 0};
     struct timespec* timeoutPtr = nullptr;  // none: wait for the line or a wake-up
@@ -201,9 +235,10 @@ void VirtualModule::Run() {
     if (count == 2 && (fds[1].revents & POLLIN)) {
       const std::string bytes = pty_.Read(0);
       const auto arrival = Clock::now();
+      ++readBatches_;
       for (char byte : bytes) {
         lastInputDue_ = std::max(arrival, lastInputDue_) + ByteTime();
-        input_.push_back({lastInputDue_, byte});
+        input_.push_back({lastInputDue_, byte, readBatches_});
       }
       received_ += bytes;
       Notify(true, bytes);

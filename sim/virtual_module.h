@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +66,15 @@ class VirtualModule {
   bool WaitForCommands(size_t count,
                        std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
+  // Link-test texts (bursts of loopback text) the far station returned or lost.
+  struct RadioCounts {
+    int returned = 0;
+    int lost = 0;
+  };
+  RadioCounts Radio() const;
+  // Waits until the far station has returned or lost `texts` texts in all.
+  bool WaitForRadio(int texts, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+
   // Called on the module's thread for each byte block: fromProgram tells the
   // direction. For the command-line program's traffic display.
   void SetTrafficObserver(std::function<void(bool fromProgram, const std::string& bytes)> observer);
@@ -74,11 +84,13 @@ class VirtualModule {
   struct Timed {
     Clock::time_point due;
     char byte;
+    unsigned batch = 0;  // the read from the line it came in (input only)
   };
 
   void Run();
   void Wake();
   void QueueOutput(const std::string& bytes, Clock::time_point now);
+  void QueueRadio(const std::string& bytes, unsigned batch, Clock::time_point now);
   Clock::duration ByteTime() const;
   void Notify(bool fromProgram, const std::string& bytes);
 
@@ -89,6 +101,12 @@ class VirtualModule {
   ModuleProtocol protocol_;
   std::deque<Timed> input_;   // taken from the line, processed when due
   std::deque<Timed> output_;  // to be written when due
+  std::deque<Timed> radio_;   // the far station's answers, written when due
+  unsigned readBatches_ = 0;
+  unsigned lastRadioBatch_ = 0;
+  bool burstLost_ = false;
+  std::mt19937 lossDraws_;
+  RadioCounts radioCounts_;
   Clock::time_point lastInputDue_{};
   Clock::time_point lastOutputDue_{};
   Clock::time_point quietSince_{};

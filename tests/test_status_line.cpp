@@ -2,6 +2,7 @@
 // View, "Show Status" off the status bar stays empty; on, it says which port
 // is open and how the last command or job ended.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QLabel>
@@ -9,12 +10,11 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
-#include <sys/stat.h>
 #include <climits>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 
 #include "core/job_outcome.h"
 #include "main/radio_group.h"
@@ -25,7 +25,9 @@
 namespace {
 
 QLabel* StatusLabel(TForm1& form) { return form.findChild<QLabel*>(QStringLiteral("StatusText")); }
-QAction* ShowStatus(TForm1& form) { return form.findChild<QAction*>(QStringLiteral("ShowStatus1")); }
+QAction* ShowStatus(TForm1& form) {
+  return form.findChild<QAction*>(QStringLiteral("ShowStatus1"));
+}
 
 std::string Device(const std::string& path) {
   char resolved[PATH_MAX];
@@ -41,8 +43,8 @@ struct StatusCase {
 
 class StatusLineTest : public PageTest, public ::testing::WithParamInterface<StatusCase> {};
 
-const std::string kSet = "SET: 119 of 120 confirmed, not confirmed: " +
-                         AddressText(memory_map::kFirstTransmitBlock + 4);
+const std::string kSet =
+    "SET: 119 of 120 confirmed, not confirmed: " + AddressText(memory_map::kFirstTransmitBlock + 4);
 
 ModuleOptions Faulty(void (*change)(ModuleOptions&)) {
   ModuleOptions options;
@@ -150,7 +152,8 @@ TEST_F(ShowStatusChoiceTest, IsKeptForTheNextStartAndAStoreThatFailsSaysSoOnce) 
   ASSERT_EQ(setup_.env.boxes.Shown().size(), boxes + 1);
   EXPECT_NE(setup_.env.boxes.Shown().back().text.find("will not be kept"), std::string::npos);
   std::ifstream stored(file);  // the port's settings are untouched
-  const std::string text((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
+  const std::string text((std::istreambuf_iterator<char>(stored)),
+                         std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("Com=COM1"), std::string::npos) << text;
 }
 

@@ -55,7 +55,8 @@ TEST(StatusTextTest, FollowsThePortAndTheLastCommand) {
   EXPECT_EQ(line.Text(), "COM1: line lost | QX_CMD#C7<0D>: ACK | recording to /tmp/t.csv");
   line.PortChanged("COM1", PortEvent::Closed, "");
   line.PortChanged("COM3", PortEvent::Failed, "No such device");
-  EXPECT_EQ(line.Text(), "COM3: failed: no such device | QX_CMD#C7<0D>: ACK | recording to /tmp/t.csv");
+  EXPECT_EQ(line.Text(),
+            "COM3: failed: no such device | QX_CMD#C7<0D>: ACK | recording to /tmp/t.csv");
 }
 
 }  // namespace

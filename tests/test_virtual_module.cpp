@@ -163,6 +163,31 @@ TEST(VirtualModule, RadioTextLoopsBackAndInjectedBytesArrive) {
   EXPECT_TRUE(SentEquals(module, std::string("40\0OK\r\n", 7)));
 }
 
+TEST(VirtualModule, FarStationLosesWholeTextsInAFixedSequence) {
+  ModuleOptions options;
+  options.lossPercent = 50;
+  options.delayMs = 5;
+  std::vector<int> lost[2];  // the numbers of the texts lost, per run
+  for (auto& sequence : lost) {
+    options.loopback = true;
+    VirtualModule module(options);
+    Line line(module.PortPath());
+    for (int i = 1; i <= 20; ++i) {
+      line.Send("text" + std::to_string(i % 10));
+      ASSERT_TRUE(module.WaitForRadio(i));
+      const VirtualModule::RadioCounts counts = module.Radio();
+      if (counts.lost > static_cast<int>(sequence.size())) sequence.push_back(i);
+      // A text that comes back comes back whole.
+      ASSERT_TRUE(module.WaitUntil([&](const std::string&, const std::string& sent) {
+        return static_cast<int>(sent.size()) == 5 * counts.returned;
+      }));
+    }
+    EXPECT_GT(sequence.size(), 0u);
+    EXPECT_LT(sequence.size(), 20u);
+  }
+  EXPECT_EQ(lost[0], lost[1]);
+}
+
 TEST(VirtualModule, HangUpClosesTheLine) {
   VirtualModule module;
   const int fd = ::open(module.PortPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);

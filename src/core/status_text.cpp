@@ -61,8 +61,8 @@ std::string PortStatusText(const PortStatus& port) {
       return text;
     }
     case PortStatus::State::Failed:
-      return port.name + ": failed: " +
-             LowerFirst(port.failure.empty() ? "cannot be opened" : port.failure);
+      return port.name +
+             ": failed: " + LowerFirst(port.failure.empty() ? "cannot be opened" : port.failure);
     case PortStatus::State::LineLost:
       return port.name + ": line lost";
   }
@@ -101,7 +101,8 @@ std::string JobStatusText(const std::string& label, const JobResult& job, bool r
       break;
     case JobKind::BlindWrite:
       text += std::to_string(job.sent) + of + " sent";
-      if (!running && job.end == JobEnd::Completed) text += " (a transmit-only module cannot confirm)";
+      if (!running && job.end == JobEnd::Completed)
+        text += " (a transmit-only module cannot confirm)";
       break;
     case JobKind::Write:
       text += std::to_string(job.confirmed) + of + " confirmed";
@@ -118,8 +119,7 @@ std::string JobStatusText(const std::string& label, const JobResult& job, bool r
   return text;
 }
 
-void StatusLine::PortChanged(const std::string& name, PortEvent event,
-                             const std::string& detail) {
+void StatusLine::PortChanged(const std::string& name, PortEvent event, const std::string& detail) {
   using State = PortStatus::State;
   switch (event) {
     case PortEvent::Opened:

@@ -23,7 +23,8 @@ StatusDisplay::StatusDisplay(QMainWindow& window) : QObject(&window) {
   StatusText->setTextFormat(Qt::PlainText);
   window.statusBar()->addWidget(StatusText, 1);
   Show();
-  connect(ShowStatus1, &QAction::triggered, this, [this] { Guarded([this] { ShowStatus1Click(); }); });
+  connect(ShowStatus1, &QAction::triggered, this,
+          [this] { Guarded([this] { ShowStatus1Click(); }); });
 }
 
 bool StatusDisplay::Shown() const { return ShowStatus1->isChecked(); }
