@@ -1,0 +1,167 @@
+#include "core/traffic_record.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+std::string Reason(int err) { return std::strerror(err); }
+
+}  // namespace
+
+TrafficRecord::~TrafficRecord() { Stop(); }
+
+std::string TrafficRecord::Start(const std::string& path) {
+  Stop();
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return path + ": " + Reason(errno);
+  struct stat st;
+  if (::fstat(::fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {
+    std::fclose(file);
+    return path + ": not a file";
+  }
+  static const char kHeader[] = "time,port,direction,hex,text\r\n";
+  if (std::fwrite(kHeader, 1, sizeof kHeader - 1, file) != sizeof kHeader - 1 ||
+      std::fflush(file) != 0) {
+    const std::string why = path + ": " + Reason(errno);
+    std::fclose(file);
+    return why;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  file_ = file;
+  path_ = path;
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
+  return "";
+}
+
+void TrafficRecord::Stop() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!file_) return;
+  std::fclose(file_);
+  file_ = nullptr;
+  path_.clear();
+}
+
+bool TrafficRecord::Recording() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return file_ != nullptr;
+}
+
+std::string TrafficRecord::Path() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return path_;
+}
+
+void TrafficRecord::Bytes(const std::string& port, Direction direction, const char* data,
+                          size_t size) {
+  if (!Recording()) return;
+  Row(port, direction == Direction::Tx ? "TX" : "RX", HexText(data, size), PlainText(data, size));
+}
+
+void TrafficRecord::Event(const std::string& port, const std::string& what) {
+  if (Recording()) Row(port, "EVENT", "", what);
+}
+
+void TrafficRecord::Row(const std::string& port, const char* direction, const std::string& hex,
+                        const std::string& text) {
+  std::string why;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!file_) return;
+    // The time is taken under the lock, so the rows' times keep their order.
+    const std::string row = TimeText(Now()) + "," + CsvField(port) + "," + direction + "," + hex +
+                            "," + CsvField(text) + "\r\n";
+    if (std::fwrite(row.data(), 1, row.size(), file_) != row.size()) why = Fail(Reason(errno));
+  }
+  if (!why.empty() && OnStopped) OnStopped(why);
+}
+
+void TrafficRecord::Flush() {
+  std::string why;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!file_) return;
+    if (std::fflush(file_) != 0) {
+      why = Fail(Reason(errno));
+    } else if (!StillOurFile()) {
+      why = Fail("the file was removed or replaced");
+    }
+  }
+  if (!why.empty() && OnStopped) OnStopped(why);
+}
+
+bool TrafficRecord::StillOurFile() const {
+  struct stat st;
+  return ::stat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
+}
+
+std::string TrafficRecord::Fail(const std::string& why) {
+  const std::string text = path_ + ": " + why;
+  std::fclose(file_);  // what could not be written is gone with the file's state
+  file_ = nullptr;
+  path_.clear();
+  return text;
+}
+
+std::string TrafficRecord::TimeText(std::chrono::system_clock::time_point time) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch())
+                      .count() %
+                  1000;
+  std::tm local{};
+  ::localtime_r(&seconds, &local);
+  char text[64];
+  const size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  const long offset = local.tm_gmtoff / 60;  // minutes east of UTC
+  const long absolute = offset < 0 ? -offset : offset;
+  std::snprintf(text + n, sizeof text - n, ".%03d%c%02ld:%02ld",
+                static_cast<int>(ms < 0 ? ms + 1000 : ms), offset < 0 ? '-' : '+', absolute / 60,
+                absolute % 60);
+  return text;
+}
+
+std::string TrafficRecord::HexText(const char* data, size_t size) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  hex.reserve(size * 3);
+  for (size_t i = 0; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(data[i]);
+    if (i > 0) hex += ' ';
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0x0F];
+  }
+  return hex;
+}
+
+std::string TrafficRecord::PlainText(const char* data, size_t size) {
+  std::string text;
+  text.reserve(size);
+  for (size_t i = 0; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(data[i]);
+    if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<%02X>", byte);
+      text += hex;
+    } else if (byte < 0x80) {
+      text += static_cast<char>(byte);
+    } else {  // Latin-1 to UTF-8
+      text += static_cast<char>(0xC0 | (byte >> 6));
+      text += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return text;
+}
+
+std::string TrafficRecord::CsvField(const std::string& field) {
+  if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
+  std::string quoted = "\"";
+  for (char c : field) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
