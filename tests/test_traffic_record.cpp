@@ -63,12 +63,12 @@ TEST(TrafficRecordTest, RowsAreCsvWithHexAndTextAndEvents) {
 
 TEST(TrafficRecordTest, TimeCarriesTheLocalOffset) {
   TimeZone zone("XYZ-05:30");
-  EXPECT_EQ(TrafficRecord::TimeText(std::chrono::system_clock::time_point(
-                std::chrono::milliseconds(1797094211042LL))),
+  EXPECT_EQ(TrafficRecord::TimeText(
+                std::chrono::system_clock::time_point(std::chrono::milliseconds(1797094211042LL))),
             "2026-12-12T22:20:11.042+05:30");
   TimeZone west("XYZ+03");
-  EXPECT_EQ(TrafficRecord::TimeText(std::chrono::system_clock::time_point(
-                std::chrono::milliseconds(1797094211007LL))),
+  EXPECT_EQ(TrafficRecord::TimeText(
+                std::chrono::system_clock::time_point(std::chrono::milliseconds(1797094211007LL))),
             "2026-12-12T13:50:11.007-03:00");
 }
 
@@ -118,7 +118,7 @@ TEST(LinkStatsTest, CountsReturnsLossesAndRoundTrips) {
   stats.Sent(text, t0);
   stats.Received(text.substr(0, 10), t0 + 30ms);  // in two pieces
   stats.Received(text.substr(10), t0 + 50ms);
-  stats.Sent(text, t0 + 1s);                       // lost: the next one returns first
+  stats.Sent(text, t0 + 1s);  // lost: the next one returns first
   stats.Sent(text, t0 + 2s);
   stats.Received("noise" + text, t0 + 2s + 70ms);
   stats.Sent(text, t0 + 3s);

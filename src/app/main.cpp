@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "app/eval_application.h"
 #include "common/message_boxes.h"
@@ -20,6 +21,32 @@ bool HasDisplay() {
   return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+constexpr const char* kUsage =
+    "usage: daxo-eval [--record FILE]\n"
+    "  --record FILE   record every byte on the ports to FILE (CSV) from the start\n";
+
+// The program's options, after the toolkit took its own. False (with a
+// message on standard error) for anything it does not know.
+bool ParseOptions(const QStringList& arguments, std::string* recordPath) {
+  for (int i = 1; i < arguments.size(); ++i) {
+    const QString arg = arguments[i];
+    if (arg == QLatin1String("--record") && i + 1 < arguments.size()) {
+      *recordPath = arguments[++i].toStdString();
+    } else if (arg.startsWith(QLatin1String("--record=")) && arg.size() > 9) {
+      *recordPath = arg.mid(9).toStdString();
+    } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else {
+      std::fprintf(stderr, "daxo-eval: %s: %s\n%s", qPrintable(arg),
+                   arg.startsWith(QLatin1String("--record")) ? "names no file" : "unknown option",
+                   kUsage);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,10 +60,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   EvalApplication app(argc, argv);
+  std::string recordPath;
+  if (!ParseOptions(QCoreApplication::arguments(), &recordPath)) return 2;
   QtMessageBoxes boxes;
   InstallMessageBoxes(&boxes);
   try {
-    TForm1 form;
+    TForm1 form(nullptr, recordPath);
     TRS232Form rs232Form;  // the global instance; every use makes its own
     RS232Form = &rs232Form;
     form.show();

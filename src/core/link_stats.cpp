@@ -51,7 +51,8 @@ void LinkStats::Received(const std::string& bytes, Clock::time_point at) {
   size_t longest = 0;
   for (size_t i = firstWaiting_; i < texts_.size(); ++i)
     longest = std::max(longest, texts_[i].bytes.size());
-  if (received_.size() >= longest) received_.erase(0, received_.size() - (longest ? longest - 1 : 0));
+  if (received_.size() >= longest)
+    received_.erase(0, received_.size() - (longest ? longest - 1 : 0));
   Expire(at);
 }
 
@@ -80,7 +81,8 @@ double LinkStats::MedianRoundTripMs() const {
   std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(middle), sorted.end());
   if (sorted.size() % 2 == 1) return sorted[middle];
   const double upper = sorted[middle];
-  const double lower = *std::max_element(sorted.begin(), sorted.begin() + static_cast<long>(middle));
+  const double lower =
+      *std::max_element(sorted.begin(), sorted.begin() + static_cast<long>(middle));
   return (lower + upper) / 2;
 }
 

@@ -38,6 +38,7 @@ class LinkStats {
   int SentCount() const { return static_cast<int>(texts_.size()); }
   int ReturnedCount() const { return returned_; }
   int LostCount() const { return lost_; }
+  int WaitingCount() const { return SentCount() - returned_ - lost_; }
   // Lost of the texts decided (returned or lost), in per cent; 0 before any.
   double LostPercent() const;
   // Round trips in milliseconds; 0 before any text returned.

@@ -109,9 +109,8 @@ std::string TrafficRecord::Fail(const std::string& why) {
 
 std::string TrafficRecord::TimeText(std::chrono::system_clock::time_point time) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch())
-                      .count() %
-                  1000;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count() % 1000;
   std::tm local{};
   ::localtime_r(&seconds, &local);
   char text[64];

@@ -11,9 +11,9 @@
 #include "serial/settings_store.h"
 
 StatusDisplay::StatusDisplay(QMainWindow& window) : QObject(&window) {
-  QMenu* view = window.menuBar()->addMenu(QStringLiteral("View"));
-  view->setObjectName(QStringLiteral("View1"));
-  ShowStatus1 = view->addAction(QStringLiteral("Show Status"));
+  View1 = window.menuBar()->addMenu(QStringLiteral("View"));
+  View1->setObjectName(QStringLiteral("View1"));
+  ShowStatus1 = View1->addAction(QStringLiteral("Show Status"));
   ShowStatus1->setObjectName(QStringLiteral("ShowStatus1"));
   ShowStatus1->setCheckable(true);
   ShowStatus1->setChecked(PortSettingsStore(kStoreKey).ReadString("ShowStatus") == "1");

@@ -15,6 +15,7 @@
 class QAction;
 class QLabel;
 class QMainWindow;
+class QMenu;
 
 class StatusDisplay : public QObject {
  public:
@@ -30,6 +31,7 @@ class StatusDisplay : public QObject {
   void Post(std::function<void(StatusLine&)> change);
 
   bool Shown() const;
+  QMenu* View1 = nullptr;
   QAction* ShowStatus1 = nullptr;
   QLabel* StatusText = nullptr;
 

@@ -28,7 +28,8 @@
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()) {
+TForm1::TForm1(QWidget* parent, const std::string& recordPath)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()) {
   Form1 = this;
   Transaction.LogLine = &TForm1::RxHook;
   Transaction.ShowFastAck = &TForm1::ShowFastAck;
@@ -45,6 +46,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
   SetUpKeyboard();
   CreateTimers();
   ConnectHandlers();
+  SetUpTools();
+  if (!recordPath.empty()) StartRecording(recordPath);  // before the port opens
   FormCreate();
 }
 
@@ -76,8 +79,12 @@ void TForm1::SetUpWindow() {
 
 void TForm1::SetUpStatus() {
   status_ = new StatusDisplay(*this);
-  mainWatch_ = std::make_unique<PortWatch>(status_, [this] { return MainLineSettings(); });
-  secondWatch_ = std::make_unique<PortWatch>(nullptr, [] { return std::string(); });
+  mainWatch_ = std::make_unique<PortWatch>(
+      status_, record_, [this] { return MainLineSettings(); },
+      [this](const std::string& bytes, std::chrono::steady_clock::time_point at) {
+        LinkTestReceived(bytes, at);
+      });
+  secondWatch_ = std::make_unique<PortWatch>(nullptr, record_, [] { return std::string(); });
 }
 
 std::string TForm1::MainLineSettings() {

@@ -9,13 +9,16 @@
 
 #include <QMainWindow>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/link_stats.h"
 #include "core/module_core.h"
 #include "core/ticker.h"
+#include "core/traffic_record.h"
 #include "freq/frequency_sets.h"
 #include "main/port_watch.h"
 #include "main/received_text.h"
@@ -23,6 +26,9 @@
 #include "protocol/qx_cmd.h"
 
 class CC1000_Calc;
+class LinkStatsWindow;
+class LogMenu;
+class QAction;
 class QComboBox;
 class QTimer;
 class QX_TaskList;
@@ -39,7 +45,8 @@ class TForm1 : public QMainWindow {
  public:
   static constexpr const char* kCaption = "DAXO Tavimo Evaluation Software V2.03";
 
-  explicit TForm1(QWidget* parent = nullptr);
+  // `recordPath`, when given, records the traffic from the start (--record).
+  explicit TForm1(QWidget* parent = nullptr, const std::string& recordPath = std::string());
   ~TForm1() override;
 
   std::unique_ptr<Ui::TForm1> ui;
@@ -198,6 +205,20 @@ class TForm1 : public QMainWindow {
 
   // The optional status line (View, "Show Status").
   StatusDisplay& Status() { return *status_; }
+
+  // The program's own tools beside the specified ones: the traffic record
+  // (File, "Record Traffic..."), the activity log's menu and the link
+  // test's statistics (View, "Link Test Statistics...").
+  QAction* RecordTraffic1 = nullptr;
+  QAction* LinkTestStatistics1 = nullptr;
+  void RecordTraffic1Click();
+  void LinkTestStatistics1Click();
+  // Starts recording to `path`; says why not in a box. True when it records.
+  bool StartRecording(const std::string& path);
+  TrafficRecord& Record() { return record_; }
+  LinkStats& LinkTest() { return linkStats_; }
+  LogMenu& LogActions() { return *logMenu_; }
+  LinkStatsWindow& LinkStatsView() { return *linkStatsWindow_; }
   // The caption of the button whose handler runs now (or ran last), without
   // its "&": what a job's status names.
   QString ActionCaption() const { return actionCaption_; }
@@ -241,9 +262,18 @@ class TForm1 : public QMainWindow {
   QTimer* CreateTimer(const char* name, int intervalMs, bool enabled);
   void FormCreate();
   void SetUpStatus();
+  void SetUpTools();
   std::string MainLineSettings();
+  void RecordingStopped(const std::string& why);
+  void NoteLinkTestText(const std::string& text);
+  void LinkTestReceived(const std::string& bytes, std::chrono::steady_clock::time_point at);
 
+  TrafficRecord record_;  // before the watches that write to it
+  LinkStats linkStats_;
   StatusDisplay* status_ = nullptr;  // a child of the window
+  LogMenu* logMenu_ = nullptr;
+  LinkStatsWindow* linkStatsWindow_ = nullptr;
+  QTimer* recordFlush_ = nullptr;  // the record reaches its file at least once a second
   // The taps on Comms and Comms2; they outlive the ports (see the destructor).
   std::unique_ptr<PortWatch> mainWatch_;
   std::unique_ptr<PortWatch> secondWatch_;

@@ -41,7 +41,10 @@ void TForm1::Edit20Change() { ui->Label65->setText(QString::number(ui->Edit20->t
 
 // "Send Text"
 void TForm1::BitBtn6Click() {
-  if (Comms) Comms->WriteText(ModuleText(ui->Edit20->text()));
+  if (!Comms) return;
+  const std::string text = ModuleText(ui->Edit20->text());
+  NoteLinkTestText(text);  // the link test's statistics
+  Comms->WriteText(text);
 }
 
 void TForm1::Timer8Timer() {

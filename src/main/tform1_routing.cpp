@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "common/convert.h"
+#include "main/log_menu.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
 #include "serial/serial_comms.h"
@@ -107,6 +108,9 @@ void TForm1::ShowPort2Entry(const LogEntry& entry) {
   if (Comms2) Comms2->WriteText(Answer(entry.Text));
 }
 
-void TForm1::Memo2Change() { ui->Memo2->MoveCaretToEnd(); }
+void TForm1::Memo2Change() {
+  // "Follow New Text" (on unless the user turned it off in the log's menu).
+  if (logMenu_->Follow()) ui->Memo2->MoveCaretToEnd();
+}
 
 void TForm1::Memo2DblClick() { ui->Memo2->Clear(); }

@@ -46,6 +46,7 @@ void WindowReports::WriteProgress(JobKind kind, int remaining) {
 }
 
 void WindowReports::JobFinished(const JobResult& result) {
+  form_.Record().Flush();  // the record holds the whole job
   form_.Status().Post([result](StatusLine& line) { line.JobFinished(result); });
   const std::string text = UnconfirmedBytesText(result);
   if (text.empty()) return;  // success stays silent

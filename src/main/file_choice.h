@@ -1,0 +1,17 @@
+// Asks for a file to write, through the modal-dialog seam (so tests can
+// answer it): the toolkit's own save dialog, which asks before replacing a
+// file.
+#pragma once
+
+#include <QString>
+#include <string>
+
+class QWidget;
+
+// The chosen path, or "" when the user cancelled. `filter` as the dialog
+// takes it ("CSV files (*.csv)"); `suffix` is added to a name without one.
+std::string ChooseFileToWrite(QWidget* parent, const QString& caption, const QString& filter,
+                              const QString& suffix);
+
+// Writes `bytes` to `path` exactly; "" or why it could not.
+std::string WriteWholeFile(const std::string& path, const std::string& bytes);

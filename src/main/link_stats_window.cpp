@@ -1,0 +1,162 @@
+#include "main/link_stats_window.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+
+#include "common/message_boxes.h"
+#include "core/link_stats.h"
+#include "main/file_choice.h"
+
+namespace {
+
+QLabel* Value(QWidget* parent, const char* name) {
+  auto* label = new QLabel(QStringLiteral("0"), parent);
+  label->setObjectName(QLatin1String(name));
+  return label;
+}
+
+QString Ms(double ms) { return QString::number(ms, 'f', 1) + QStringLiteral(" ms"); }
+
+}  // namespace
+
+LinkStatsWindow::LinkStatsWindow(LinkStats& stats, std::function<void()> reset, QWidget* parent)
+    : QDialog(parent), stats_(stats), reset_(std::move(reset)) {
+  setObjectName(QStringLiteral("LinkStatsWindow"));
+  setWindowTitle(QStringLiteral("Link Test Statistics"));
+  resize(560, 420);
+
+  SentValue = Value(this, "SentValue");
+  ReturnedValue = Value(this, "ReturnedValue");
+  LostValue = Value(this, "LostValue");
+  RoundTripValue = Value(this, "RoundTripValue");
+  auto* figures = new QFormLayout;
+  figures->addRow(QStringLiteral("Texts sent:"), SentValue);
+  figures->addRow(QStringLiteral("Returned:"), ReturnedValue);
+  figures->addRow(QStringLiteral("Lost:"), LostValue);
+  figures->addRow(QStringLiteral("Round trip (last / median / worst):"), RoundTripValue);
+
+  RoundTripSeries = new QLineSeries;
+  RoundTripSeries->setName(QStringLiteral("Round trip (ms)"));
+  LostSeries = new QLineSeries;
+  LostSeries->setName(QStringLiteral("Lost so far (%)"));
+  auto* chart = new QChart;
+  chart->addSeries(RoundTripSeries);
+  chart->addSeries(LostSeries);
+  texts_ = new QValueAxis;
+  texts_->setTitleText(QStringLiteral("Text"));
+  texts_->setLabelFormat(QStringLiteral("%d"));
+  milliseconds_ = new QValueAxis;
+  milliseconds_->setTitleText(QStringLiteral("ms"));
+  percent_ = new QValueAxis;
+  percent_->setTitleText(QStringLiteral("% lost"));
+  percent_->setRange(0, 100);
+  chart->addAxis(texts_, Qt::AlignBottom);
+  chart->addAxis(milliseconds_, Qt::AlignLeft);
+  chart->addAxis(percent_, Qt::AlignRight);
+  for (QLineSeries* series : {RoundTripSeries, LostSeries}) series->attachAxis(texts_);
+  RoundTripSeries->attachAxis(milliseconds_);
+  LostSeries->attachAxis(percent_);
+  auto* view = new QChartView(chart, this);
+  view->setObjectName(QStringLiteral("LinkStatsChart"));
+  view->setRenderHint(QPainter::Antialiasing);
+
+  auto* note = new QLabel(
+      QStringLiteral("A text is lost when a later one came back first, or when it has not "
+                     "come back within %1 s.")
+          .arg(LinkStats::kReturnWindow.count()),
+      this);
+  note->setWordWrap(true);
+
+  ResetButton = new QPushButton(QStringLiteral("Reset"), this);
+  ResetButton->setObjectName(QStringLiteral("ResetButton"));
+  SaveButton = new QPushButton(QStringLiteral("Save..."), this);
+  SaveButton->setObjectName(QStringLiteral("SaveButton"));
+  auto* close = new QPushButton(QStringLiteral("Close"), this);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ResetButton);
+  buttons->addWidget(SaveButton);
+  buttons->addWidget(close);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(figures);
+  layout->addWidget(view, 1);
+  layout->addWidget(note);
+  layout->addLayout(buttons);
+
+  redraw_ = new QTimer(this);
+  redraw_->setSingleShot(true);
+  redraw_->setInterval(250);
+  expire_ = new QTimer(this);
+  expire_->setInterval(1000);
+  connect(redraw_, &QTimer::timeout, this, &LinkStatsWindow::Refresh);
+  connect(expire_, &QTimer::timeout, this, &LinkStatsWindow::Refresh);
+  connect(ResetButton, &QPushButton::clicked, this, [this] {
+    reset_();
+    Refresh();
+  });
+  connect(SaveButton, &QPushButton::clicked, this, [this] { Guarded([this] { SaveClick(); }); });
+  connect(close, &QPushButton::clicked, this, &QDialog::close);
+  connect(this, &QDialog::finished, expire_, &QTimer::stop);
+}
+
+void LinkStatsWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  Refresh();
+  expire_->start();
+}
+
+void LinkStatsWindow::Changed() {
+  if (isVisible() && !redraw_->isActive()) redraw_->start();
+}
+
+void LinkStatsWindow::Refresh() {
+  stats_.Expire(LinkStats::Clock::now());
+  SentValue->setText(QString::number(stats_.SentCount()));
+  ReturnedValue->setText(QString::number(stats_.ReturnedCount()));
+  LostValue->setText(QStringLiteral("%1 (%2 %)")
+                         .arg(stats_.LostCount())
+                         .arg(QString::number(stats_.LostPercent(), 'f', 1)));
+  RoundTripValue->setText(stats_.ReturnedCount() == 0
+                              ? QStringLiteral("-")
+                              : Ms(stats_.LastRoundTripMs()) + QStringLiteral(" / ") +
+                                    Ms(stats_.MedianRoundTripMs()) + QStringLiteral(" / ") +
+                                    Ms(stats_.WorstRoundTripMs()));
+
+  QList<QPointF> roundTrips;
+  QList<QPointF> lost;
+  int decided = 0;
+  int lostSoFar = 0;
+  for (const LinkStats::Text& text : stats_.Texts()) {
+    if (text.result == LinkStats::Result::Waiting) continue;
+    ++decided;
+    if (text.result == LinkStats::Result::Lost) ++lostSoFar;
+    if (text.result == LinkStats::Result::Returned)
+      roundTrips.append(QPointF(text.number, text.roundTripMs));
+    lost.append(QPointF(text.number, 100.0 * lostSoFar / decided));
+  }
+  RoundTripSeries->replace(roundTrips);
+  LostSeries->replace(lost);
+  texts_->setRange(1, std::max(10, stats_.SentCount()));
+  milliseconds_->setRange(0, std::max(10.0, stats_.WorstRoundTripMs() * 1.1));
+}
+
+void LinkStatsWindow::SaveClick() {
+  const std::string path = ChooseFileToWrite(this, QStringLiteral("Save Link Test Statistics"),
+                                             QStringLiteral("CSV files (*.csv)"), "csv");
+  if (path.empty()) return;
+  const std::string why = WriteWholeFile(path, stats_.Csv());
+  if (!why.empty()) {
+    Boxes().Show(kApplicationTitle, "The statistics were not saved: " + why + ".",
+                 BoxIcon::Warning, BoxButtons::Ok);
+  }
+}

@@ -1,0 +1,115 @@
+#include "main/log_menu.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTextCursor>
+
+#include "common/message_boxes.h"
+#include "main/file_choice.h"
+#include "main/text_memo.h"
+
+LogFind::LogFind(TextMemo& log, QWidget* parent) : QDialog(parent), log_(log) {
+  setObjectName(QStringLiteral("LogFind"));
+  setWindowTitle(QStringLiteral("Find in Log"));
+  FindText = new QLineEdit(this);
+  FindText->setObjectName(QStringLiteral("FindText"));
+  FindNextButton = new QPushButton(QStringLiteral("Find &Next"), this);
+  FindNextButton->setObjectName(QStringLiteral("FindNextButton"));
+  FindNextButton->setDefault(true);
+  FindPreviousButton = new QPushButton(QStringLiteral("Find &Previous"), this);
+  FindPreviousButton->setObjectName(QStringLiteral("FindPreviousButton"));
+  FindResult = new QLabel(this);
+  FindResult->setObjectName(QStringLiteral("FindResult"));
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(FindText, 0, 0, 1, 2);
+  layout->addWidget(FindNextButton, 1, 0);
+  layout->addWidget(FindPreviousButton, 1, 1);
+  layout->addWidget(FindResult, 2, 0, 1, 2);
+  connect(FindNextButton, &QPushButton::clicked, this, [this] { FindNext(false); });
+  connect(FindPreviousButton, &QPushButton::clicked, this, [this] { FindNext(true); });
+}
+
+bool LogFind::FindNext(bool backward) {
+  const QString text = FindText->text();
+  FindResult->clear();
+  if (text.isEmpty()) return false;
+  const QTextDocument::FindFlags flags =
+      backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+  if (log_.find(text, flags)) return true;
+  // Past the end (or the start): go round once.
+  const QTextCursor kept = log_.textCursor();
+  QTextCursor from = kept;
+  from.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
+  log_.setTextCursor(from);
+  if (log_.find(text, flags)) {
+    FindResult->setText(backward ? QStringLiteral("Went round from the start")
+                                 : QStringLiteral("Went round from the end"));
+    return true;
+  }
+  log_.setTextCursor(kept);
+  FindResult->setText(QStringLiteral("\"%1\" is not in the log").arg(text));
+  return false;
+}
+
+LogMenu::LogMenu(TextMemo& log, QWidget& window) : QObject(&window), log_(log), window_(window) {
+  SaveLogAs1 = new QAction(QStringLiteral("Save Log As..."), this);
+  SaveLogAs1->setObjectName(QStringLiteral("SaveLogAs1"));
+  FindInLog1 = new QAction(QStringLiteral("Find..."), this);
+  FindInLog1->setObjectName(QStringLiteral("FindInLog1"));
+  FindInLog1->setShortcut(QKeySequence::Find);
+  FindInLog1->setShortcutContext(Qt::WindowShortcut);
+  window.addAction(FindInLog1);  // Ctrl+F anywhere in the window
+  FollowNewText1 = new QAction(QStringLiteral("Follow New Text"), this);
+  FollowNewText1->setObjectName(QStringLiteral("FollowNewText1"));
+  FollowNewText1->setCheckable(true);
+  FollowNewText1->setChecked(true);
+  Find = new LogFind(log, &window);
+
+  log.setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(&log, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu* menu = CreateMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(log_.viewport()->mapToGlobal(at));
+  });
+  connect(SaveLogAs1, &QAction::triggered, this, [this] { Guarded([this] { SaveLogAs1Click(); }); });
+  connect(FindInLog1, &QAction::triggered, this, [this] { FindInLog1Click(); });
+}
+
+bool LogMenu::Follow() const { return FollowNewText1->isChecked(); }
+
+QMenu* LogMenu::CreateMenu() {
+  QMenu* menu = log_.createStandardContextMenu();
+  menu->addSeparator();
+  menu->addAction(SaveLogAs1);
+  menu->addAction(FindInLog1);
+  menu->addAction(FollowNewText1);
+  return menu;
+}
+
+void LogMenu::SaveLogAs1Click() {
+  const std::string path =
+      ChooseFileToWrite(&window_, QStringLiteral("Save Log As"),
+                        QStringLiteral("Log files (*.log *.txt);;All files (*)"), "log");
+  if (path.empty()) return;
+  const std::string why = WriteWholeFile(path, log_.Text());
+  if (!why.empty()) {
+    Boxes().Show(kApplicationTitle, "The log was not saved: " + why + ".\nThe log is unchanged.",
+                 BoxIcon::Warning, BoxButtons::Ok);
+  }
+}
+
+void LogMenu::FindInLog1Click() {
+  const QString selected = log_.textCursor().selectedText();
+  if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator)) {
+    Find->FindText->setText(selected);
+  }
+  Find->show();
+  Find->raise();
+  Find->activateWindow();
+  Find->FindText->setFocus();
+  Find->FindText->selectAll();
+}

@@ -1,0 +1,54 @@
+// LogMenu: the activity log's context menu. It keeps the box's own items
+// ("Copy", "Select All") and adds "Save Log As..." (the log's exact bytes),
+// "Find..." (Ctrl+F: a small window with next and previous, which wraps)
+// and "Follow New Text" (on by default: new text brings the view to the
+// end; off: the view and selection stay where the user left them).
+#pragma once
+
+#include <QDialog>
+#include <QObject>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class TextMemo;
+
+class LogFind : public QDialog {
+ public:
+  LogFind(TextMemo& log, QWidget* parent);
+
+  // Selects the next (or previous) place of the text, from the log's caret,
+  // wrapping at the end (start). False when the text is nowhere.
+  bool FindNext(bool backward = false);
+
+  QLineEdit* FindText;
+  QPushButton* FindNextButton;
+  QPushButton* FindPreviousButton;
+  QLabel* FindResult;
+
+ private:
+  TextMemo& log_;
+};
+
+class LogMenu : public QObject {
+ public:
+  LogMenu(TextMemo& log, QWidget& window);
+
+  bool Follow() const;
+  // The menu as the log shows it on a right click (built anew each time).
+  QMenu* CreateMenu();
+
+  QAction* SaveLogAs1;
+  QAction* FindInLog1;
+  QAction* FollowNewText1;
+  LogFind* Find;
+
+ private:
+  void SaveLogAs1Click();
+  void FindInLog1Click();
+
+  TextMemo& log_;
+  QWidget& window_;
+};

@@ -1,0 +1,285 @@
+// The program's own tools against the virtual module: the traffic record,
+// the activity log's menu (Save Log As, Find, Follow New Text) and the link
+// test's statistics.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QScrollBar>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "core/link_stats.h"
+#include "main/link_stats_window.h"
+#include "main/log_menu.h"
+#include "main/text_memo.h"
+#include "memory/memory_map.h"
+#include "page_test.h"
+
+namespace {
+
+std::string FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The bytes of a hex column: "51 58" -> "QX".
+std::string FromHex(const std::string& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 3)
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+struct Row {
+  std::string port, direction, hex;
+};
+// Splits the rows of a record; only the first four columns, which are never quoted.
+std::vector<Row> Rows(const std::string& record) {
+  std::vector<Row> rows;
+  const auto lines = Lines(record);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    std::vector<std::string> fields;
+    std::istringstream in(lines[i]);
+    for (std::string field; fields.size() < 4 && std::getline(in, field, ',');)
+      fields.push_back(field);
+    rows.push_back({fields.at(1), fields.at(2), fields.at(3)});
+  }
+  return rows;
+}
+
+class TrafficToolsTest : public PageTest {
+ protected:
+  explicit TrafficToolsTest(const ModuleOptions& options = {}) : PageTest(options) {}
+
+  // The next file dialog chooses `path`, or is cancelled when it is "".
+  void ChooseFile(const std::string& path) {
+    setup_.env.dialogs.Then([path](QDialog& dialog) {
+      if (path.empty()) return dialog.reject();
+      static_cast<QFileDialog&>(dialog).selectFile(QString::fromStdString(path));
+      dialog.done(QDialog::Accepted);  // as the dialog's own checks let it through
+    });
+  }
+  size_t Boxes() const { return setup_.env.boxes.Shown().size(); }
+  std::string LastBox() const { return setup_.env.boxes.Shown().back().text; }
+  std::string Temp(const char* name) const { return setup_.env.home.Path() + "/" + name; }
+};
+
+TEST_F(TrafficToolsTest, RecordOfAWholeTableWriteHoldsEveryByteInOrder) {
+  FastTicks();
+  const std::string path = Temp("set.csv");
+  ChooseFile(path);
+  form_.RecordTraffic1->trigger();
+  ASSERT_TRUE(form_.RecordTraffic1->isChecked());
+  ASSERT_TRUE(form_.Record().Recording());
+
+  ui_.PageControl1->setCurrentWidget(ui_.TabSheet9);
+  ui_.Button36->click();  // "SET": 120 write exchanges
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
+  // The job's end flushed the record: it is complete before recording stops.
+  const std::string flushed = FileText(path);
+  form_.RecordTraffic1->trigger();
+  EXPECT_FALSE(form_.Record().Recording());
+
+  std::string tx, rx;
+  for (const Row& row : Rows(flushed)) {
+    EXPECT_EQ(row.port, "COM1");
+    (row.direction == "TX" ? tx : rx) += FromHex(row.hex);
+  }
+  EXPECT_EQ(tx, module_.Received());
+  EXPECT_EQ(rx, module_.Sent());
+  std::string exchanges, log;
+  for (const std::string& write :
+       WritesFrom(memory_map::kFirstTransmitBlock, memory_map::kChannelTableBytes)) {
+    exchanges += write + "ACK";
+    log += "SENT:\t\t" + write + "\r\nRECEIVED:\t" + write + "\r\nSENT:\t\tACK\r\n";
+  }
+  EXPECT_EQ(tx, exchanges);
+  EXPECT_TRUE(WaitFor([&] { return ui_.Memo2->Text() == log; }));  // the log as without a record
+}
+
+TEST_F(TrafficToolsTest, RecordFileThatCannotBeWrittenSaysSoOnceAndNothingElseChanges) {
+  const std::string log = ui_.Memo2->Text();
+  // Cancelled, a missing folder, a full device: nothing records.
+  ChooseFile("");
+  form_.RecordTraffic1->trigger();
+  EXPECT_FALSE(form_.RecordTraffic1->isChecked());
+  EXPECT_EQ(Boxes(), 0u);
+  // (The dialog itself refuses a missing folder; these paths come as --record would give them.)
+  for (const std::string path : {Temp("missing/t.csv"), std::string("/dev/full")}) {
+    EXPECT_FALSE(form_.StartRecording(path));
+    EXPECT_FALSE(form_.RecordTraffic1->isChecked());
+    EXPECT_NE(LastBox().find("cannot be recorded"), std::string::npos) << LastBox();
+  }
+  EXPECT_EQ(Boxes(), 2u);
+
+  // Removed while recording: the next flush stops the record with one box.
+  const std::string path = Temp("gone.csv");
+  ChooseFile(path);
+  form_.RecordTraffic1->trigger();
+  ASSERT_TRUE(form_.RecordTraffic1->isChecked());
+  ::unlink(path.c_str());
+  ui_.Button27->click();  // traffic goes on
+  ASSERT_TRUE(WaitFor([&] { return !form_.RecordTraffic1->isChecked(); }));
+  EXPECT_TRUE(WaitFor([&] { return module_.Received() == "QX_CMD#C7ACK"; }));
+  EXPECT_EQ(Boxes(), 3u);
+  EXPECT_NE(LastBox().find("removed or replaced"), std::string::npos) << LastBox();
+  EXPECT_EQ(ui_.Memo2->Text().rfind(log + "SENT:\t\tQX_CMD#C7\r\n", 0), 0u);
+}
+
+TEST(TrafficRecordAtStart, RecordNamedAtStartHoldsThePortsOpening) {
+  StoredModule setup;
+  TempDir dir;
+  const std::string path = dir.Path() + "/start.csv";
+  {
+    TForm1 form(nullptr, path);
+    EXPECT_TRUE(form.RecordTraffic1->isChecked());
+  }
+  const auto lines = Lines(FileText(path));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "time,port,direction,hex,text");
+  EXPECT_NE(lines[1].find(",COM1,EVENT,,opened /dev/"), std::string::npos) << lines[1];
+  EXPECT_NE(lines.back().find(",COM1,EVENT,,closed"), std::string::npos) << lines.back();
+}
+
+TEST_F(TrafficToolsTest, SaveLogAsWritesTheLogsExactBytes) {
+  const std::string bytes = "SENT:\t\tQX_CMD#C7\r\nRECEIVED:\t'0x06' (FAST ACK)\r\nlone\rx\x01y\n";
+  ui_.Memo2->SetText(bytes);
+  const std::string path = Temp("log.txt");
+  ChooseFile(path);
+  form_.LogActions().SaveLogAs1->trigger();
+  EXPECT_EQ(FileText(path), bytes);
+
+  ChooseFile(Temp("missing/log.txt"));
+  form_.LogActions().SaveLogAs1->trigger();
+  ASSERT_EQ(Boxes(), 1u);
+  EXPECT_NE(LastBox().find("was not saved"), std::string::npos);
+  EXPECT_EQ(ui_.Memo2->Text(), bytes);
+}
+
+TEST_F(TrafficToolsTest, FindGoesRoundAndSaysWhenTheTextIsNowhere) {
+  LogMenu& menu = form_.LogActions();
+  ui_.Memo2->SetText("alpha ACK\r\nbeta ACK\r\ngamma\r\n");
+  QTextCursor start = ui_.Memo2->textCursor();
+  start.movePosition(QTextCursor::Start);
+  ui_.Memo2->setTextCursor(start);
+  menu.FindInLog1->trigger();
+  ASSERT_TRUE(menu.Find->isVisible());
+  menu.Find->FindText->setText("ACK");
+  auto selectionStart = [&] { return ui_.Memo2->textCursor().selectionStart(); };
+  ASSERT_TRUE(menu.Find->FindNext());
+  EXPECT_EQ(selectionStart(), 6);
+  ASSERT_TRUE(menu.Find->FindNext());
+  EXPECT_EQ(selectionStart(), 15);  // a line break is one position
+  ASSERT_TRUE(menu.Find->FindNext());  // round from the end
+  EXPECT_EQ(selectionStart(), 6);
+  EXPECT_FALSE(menu.Find->FindResult->text().isEmpty());
+  ASSERT_TRUE(menu.Find->FindNext(true));  // previous: round from the start
+  EXPECT_EQ(selectionStart(), 15);
+  menu.Find->FindText->setText("delta");
+  EXPECT_FALSE(menu.Find->FindNext());
+  EXPECT_EQ(selectionStart(), 15);  // the selection stays
+  EXPECT_EQ(menu.Find->FindResult->text(), "\"delta\" is not in the log");
+}
+
+TEST_F(TrafficToolsTest, LogMenuKeepsCopyAndSelectAllAndFollowsNewTextByDefault) {
+  LogMenu& menu = form_.LogActions();
+  std::unique_ptr<QMenu> shown(menu.CreateMenu());
+  QStringList captions;
+  for (QAction* action : shown->actions()) captions << action->text().remove('&');
+  EXPECT_TRUE(captions.join('|').contains("Copy")) << captions.join('|').toStdString();
+  EXPECT_TRUE(captions.join('|').contains("Select All"));
+  EXPECT_TRUE(captions.contains("Save Log As..."));
+  EXPECT_TRUE(captions.contains("Find..."));
+  ASSERT_TRUE(menu.FollowNewText1->isChecked());
+
+  form_.show();
+  std::string many;
+  for (int i = 0; i < 200; ++i) many += "SENT:\t\tline " + std::to_string(i) + "\r\n";
+  ui_.Memo2->SetText(many);
+  EXPECT_EQ(ui_.Memo2->textCursor().position(), ui_.Memo2->document()->characterCount() - 1);
+
+  // Off: the selection and the view stay where the user left them.
+  menu.FollowNewText1->trigger();
+  QTextCursor selection = ui_.Memo2->textCursor();
+  selection.setPosition(8);
+  selection.setPosition(14, QTextCursor::KeepAnchor);
+  ui_.Memo2->setTextCursor(selection);
+  QScrollBar* bar = ui_.Memo2->verticalScrollBar();
+  bar->setValue(3);
+  const std::string line = "RECEIVED:\tmore";
+  for (int i = 0; i < 50; ++i) TForm1::RxHook(line.data(), static_cast<int>(line.size()));
+  ASSERT_TRUE(WaitFor([&] { return ui_.Memo2->LineCount() >= 250; }));
+  EXPECT_EQ(ui_.Memo2->textCursor().selectionStart(), 8);
+  EXPECT_EQ(ui_.Memo2->textCursor().selectionEnd(), 14);
+  EXPECT_EQ(bar->value(), 3);
+}
+
+ModuleOptions FarStation() {
+  ModuleOptions options;
+  options.loopback = true;
+  options.lossPercent = 20;
+  options.delayMs = 50;
+  return options;
+}
+
+class LinkStatsTestPage : public TrafficToolsTest {
+ protected:
+  LinkStatsTestPage() : TrafficToolsTest(FarStation()) {}
+};
+
+TEST_F(LinkStatsTestPage, CountsTheTextsAFarStationReturnsAndLoses) {
+  ui_.PageControl1->setCurrentWidget(ui_.TabSheet2);
+  const int texts = 200;
+  for (int i = 1; i <= texts; ++i) {
+    ui_.BitBtn6->click();  // "Send Text"
+    ASSERT_TRUE(module_.WaitForRadio(i));
+    const int returned = module_.Radio().returned;
+    ASSERT_TRUE(WaitFor([&] { return form_.LinkTest().ReturnedCount() == returned; }));
+  }
+  const LinkStats& stats = form_.LinkTest();
+  const VirtualModule::RadioCounts far = module_.Radio();
+  EXPECT_EQ(stats.SentCount(), texts);
+  EXPECT_EQ(stats.ReturnedCount(), far.returned);
+  // A lost last text waits for its return window; every other loss is counted.
+  EXPECT_EQ(stats.LostCount() + stats.WaitingCount(), far.lost);
+  EXPECT_NEAR(stats.LostPercent(), 20.0, 6.0);
+  EXPECT_GE(stats.MedianRoundTripMs(), 50.0);
+  EXPECT_GE(stats.WorstRoundTripMs(), stats.MedianRoundTripMs());
+
+  form_.LinkTestStatistics1->trigger();
+  LinkStatsWindow& window = form_.LinkStatsView();
+  ASSERT_TRUE(window.isVisible());
+  EXPECT_EQ(window.SentValue->text(), QString::number(texts));
+  EXPECT_EQ(window.ReturnedValue->text(), QString::number(far.returned));
+  EXPECT_EQ(window.RoundTripSeries->count(), far.returned);
+
+  const std::string path = Temp("stats.csv");
+  ChooseFile(path);
+  window.SaveButton->click();
+  const auto lines = Lines(FileText(path));
+  ASSERT_EQ(lines.size(), static_cast<size_t>(texts + 1));
+  EXPECT_EQ(lines[0], "number,sent_ms,result,round_trip_ms");
+  EXPECT_EQ(lines[1].rfind("1,0,", 0), 0u);
+
+  window.ResetButton->click();
+  EXPECT_EQ(form_.LinkTest().SentCount(), 0);
+  EXPECT_EQ(window.SentValue->text(), "0");
+  EXPECT_EQ(window.RoundTripSeries->count(), 0);
+}
+
+}  // namespace
