@@ -184,7 +184,7 @@ TEST_F(TrafficToolsTest, FindGoesRoundAndSaysWhenTheTextIsNowhere) {
   ASSERT_TRUE(menu.Find->FindNext());
   EXPECT_EQ(selectionStart(), 6);
   ASSERT_TRUE(menu.Find->FindNext());
-  EXPECT_EQ(selectionStart(), 15);  // a line break is one position
+  EXPECT_EQ(selectionStart(), 15);     // a line break is one position
   ASSERT_TRUE(menu.Find->FindNext());  // round from the end
   EXPECT_EQ(selectionStart(), 6);
   EXPECT_FALSE(menu.Find->FindResult->text().isEmpty());

@@ -1,8 +1,11 @@
 // Makes the README's screenshots of the visible pages, offscreen, against
 // the virtual module: "Simple Settings" after a few commands, "Advanced
-// Settings", and "Communication Mode" in echo mode with text from the air.
+// Settings", "Communication Mode" in echo mode with text from the air, the
+// status line after a write job, and the link test's statistics against a
+// lossy far station.
 //
 // Usage: daxo-screenshots FOLDER
+#include <QAction>
 #include <QCheckBox>
 #include <QPixmap>
 #include <QTabWidget>
@@ -14,6 +17,8 @@
 
 #include "app/eval_application.h"
 #include "common/message_boxes.h"
+#include "main/link_stats_window.h"
+#include "main/status_display.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
 #include "stored_port.h"
@@ -69,5 +74,44 @@ int main(int argc, char** argv) {
   module.Inject("Hello from module 7\r\n");
   Wait([&] { return ui.Label69->text() != "0" && !form.Timer5->isActive(); });
   ok = Save(form, folder, "communication-mode.png") && ok;
+
+  // The status line (View, "Show Status") after the frequency reset's write job.
+  ui.CheckBox4->setChecked(false);
+  ui.PageControl1->setCurrentWidget(ui.Settings);
+  ui.PageControl2->setCurrentWidget(ui.TabSheet6);
+  form.Status().ShowStatus1->trigger();
+  form.Timer3->setInterval(5);  // the job's bytes do not depend on its rhythm
+  ui.Button36->click();         // "SET"
+  QTest::qWaitFor([&] { return !form.Timer3->isActive() && idle(); }, 20000);
+  ok = Save(form, folder, "status-line.png") && ok;
+  form.Status().ShowStatus1->trigger();
+
+  // The link test against a far station that loses a fifth of the texts
+  // and answers after 50 ms.
+  ModuleOptions far = module.Options();
+  far.loopback = true;
+  far.lossPercent = 20;
+  far.delayMs = 50;
+  module.SetOptions(far);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet2);
+  const int texts = 200;
+  for (int i = 1; i <= texts; ++i) {
+    ui.BitBtn6->click();  // "Send Text"
+    module.WaitForRadio(i);
+    const int returned = module.Radio().returned;
+    Wait([&] { return form.LinkTest().ReturnedCount() == returned; });
+  }
+  form.LinkTestStatistics1->trigger();
+  LinkStatsWindow& stats = form.LinkStatsView();
+  stats.Refresh();
+  QTest::qWait(50);
+  const std::string statsPath = folder + "/link-test-statistics.png";
+  if (stats.grab().save(QString::fromStdString(statsPath))) {
+    std::printf("%s: %d texts, %.1f %% lost, median round trip %.1f ms\n", statsPath.c_str(),
+                form.LinkTest().SentCount(), form.LinkTest().LostPercent(),
+                form.LinkTest().MedianRoundTripMs());
+  } else {
+    ok = false;
+  }
   return ok ? 0 : 1;
 }

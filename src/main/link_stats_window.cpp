@@ -156,7 +156,7 @@ void LinkStatsWindow::SaveClick() {
   if (path.empty()) return;
   const std::string why = WriteWholeFile(path, stats_.Csv());
   if (!why.empty()) {
-    Boxes().Show(kApplicationTitle, "The statistics were not saved: " + why + ".",
-                 BoxIcon::Warning, BoxButtons::Ok);
+    Boxes().Show(kApplicationTitle, "The statistics were not saved: " + why + ".", BoxIcon::Warning,
+                 BoxButtons::Ok);
   }
 }

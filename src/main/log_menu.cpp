@@ -75,7 +75,8 @@ LogMenu::LogMenu(TextMemo& log, QWidget& window) : QObject(&window), log_(log), 
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(log_.viewport()->mapToGlobal(at));
   });
-  connect(SaveLogAs1, &QAction::triggered, this, [this] { Guarded([this] { SaveLogAs1Click(); }); });
+  connect(SaveLogAs1, &QAction::triggered, this,
+          [this] { Guarded([this] { SaveLogAs1Click(); }); });
   connect(FindInLog1, &QAction::triggered, this, [this] { FindInLog1Click(); });
 }
 
