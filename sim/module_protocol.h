@@ -41,8 +41,9 @@ struct ModuleOptions {
   int lossPercent = 0;
   int delayMs = 0;
   unsigned lossSeed = 1;
-  int latencyUs = 0;  // extra delay before each byte the module sends
-  int baud = 0;       // 0: unpaced; else each byte takes 10 bit times each way
+  int latencyUs = 0;   // extra delay before each byte the module sends
+  int baud = 0;        // 0: unpaced; else each byte takes 10 bit times each way
+  int rateStrict = 0;  // else bytes arrive garbled (ignored) unless the program's rate is this
 };
 
 class ModuleProtocol {

@@ -1,16 +1,35 @@
 #include "pty.h"
 
+#include <asm/termbits.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
-#include <termios.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
-Pty::Pty() {
+Pty::Pty() { Open(); }
+
+bool Pty::Reopen() {
+  HangUp();
+  try {
+    Open();
+    return true;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
+
+unsigned Pty::ProgramBaud() const {
+  struct termios2 tio;
+  if (master_ < 0 || ::ioctl(master_, TCGETS2, &tio) != 0) return 0;
+  return tio.c_ospeed;
+}
+
+void Pty::Open() {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
     const std::string reason = std::strerror(errno);
@@ -25,10 +44,17 @@ Pty::Pty() {
   slavePath_ = name;
   // On Linux the line discipline settings of the pair belong to the slave;
   // setting them through the master reaches it.
-  struct termios tio;
-  if (::tcgetattr(master_, &tio) == 0) {
-    ::cfmakeraw(&tio);
-    ::tcsetattr(master_, TCSANOW, &tio);
+  struct termios2 tio;
+  if (::ioctl(master_, TCGETS2, &tio) == 0) {
+    // Raw, as cfmakeraw makes it.
+    tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    tio.c_oflag &= ~OPOST;
+    tio.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    tio.c_cflag &= ~(CSIZE | PARENB);
+    tio.c_cflag |= CS8;
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    ::ioctl(master_, TCSETS2, &tio);
   }
   slaveKeeper_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -37,7 +63,7 @@ Pty::Pty() {
 Pty::~Pty() { HangUp(); }
 
 void Pty::SetDraining(bool drains) {
-  if (slaveKeeper_ >= 0) ::tcflow(slaveKeeper_, drains ? TCOON : TCOOFF);
+  if (slaveKeeper_ >= 0) ::ioctl(slaveKeeper_, TCXONC, drains ? TCOON : TCOOFF);
 }
 
 void Pty::HangUp() {

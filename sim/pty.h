@@ -14,6 +14,11 @@ class Pty {
  public:
   Pty();  // throws std::runtime_error when no pseudo-terminal can be had
   ~Pty();
+  // Hangs up and opens a new pair (a new SlavePath()), as a cable unplugged
+  // and plugged back; false when no pseudo-terminal can be had.
+  bool Reopen();
+  // The rate the program has set on its side of the line (0 when unknown).
+  unsigned ProgramBaud() const;
   Pty(const Pty&) = delete;
   Pty& operator=(const Pty&) = delete;
 
@@ -35,6 +40,7 @@ class Pty {
   std::string Read(int timeoutMs);
 
  private:
+  void Open();  // throws std::runtime_error
   int master_ = -1;
   int slaveKeeper_ = -1;
   std::string slavePath_;

@@ -33,6 +33,10 @@ void Usage(FILE* out) {
       "  --loopback         send link-test text back as radio traffic\n"
       "  --loss PERCENT     (with --loopback) lose this share of the texts\n"
       "  --delay-ms N       (with --loopback) return each text after N ms\n"
+      "  --rate-strict BAUD answer only while the program's side of the line is\n"
+      "                     set to BAUD (other rates arrive as noise)\n"
+      "  --replug-after MS  on SIGUSR1, vanish (as a pulled USB adapter) and come\n"
+      "                     back MS later under the same name and stable link\n"
       "  --memory-fill HEX  fill the 256-byte memory with one value\n"
       "  --quiet            do not print the traffic\n",
       out);
@@ -66,6 +70,7 @@ int main(int argc, char** argv) {
   std::string name = "COM1";
   std::string portDir;
   bool quiet = false;
+  int replugAfterMs = 0;
   long fill = -1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -131,6 +136,12 @@ int main(int argc, char** argv) {
         return 2;
       }
       (arg == "--baud" ? options.baud : options.latencyUs) = static_cast<int>(number);
+    } else if (arg == "--rate-strict" || arg == "--replug-after") {
+      if (!ParseInt(value(), &number) || number < 1 || number > 10'000'000) {
+        std::fprintf(stderr, "daxo-module-sim: %s wants a positive number\n", arg.c_str());
+        return 2;
+      }
+      (arg == "--rate-strict" ? options.rateStrict : replugAfterMs) = static_cast<int>(number);
     } else if (arg == "--loopback") {
       options.loopback = true;
     } else if (arg == "--loss" || arg == "--delay-ms") {
@@ -171,6 +182,7 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGHUP);
+  sigaddset(&signals, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   VirtualModule module(options);
@@ -193,7 +205,21 @@ int main(int argc, char** argv) {
     }
     ::unlink(link.c_str());
   }
-  if (::symlink(module.PortPath().c_str(), link.c_str()) != 0) {
+  // A module that can be replugged is reached through a stable link, as a
+  // USB adapter through /dev/serial/by-id: the COM name keeps its target.
+  const std::string stable = dir + "/by-id/daxo-virtual-module-" + name;
+  if (replugAfterMs > 0) {
+    ::mkdir((dir + "/by-id").c_str(), 0755);
+    ::unlink(stable.c_str());
+    ::symlink(module.PortPath().c_str(), stable.c_str());
+    module.SetReplugObserver([stable](const std::string& path) {
+      ::symlink(path.c_str(), stable.c_str());
+      std::printf("virtual module back on %s\n", path.c_str());
+      std::fflush(stdout);
+    });
+  }
+  const std::string target = replugAfterMs > 0 ? stable : module.PortPath();
+  if (::symlink(target.c_str(), link.c_str()) != 0) {
     std::fprintf(stderr, "daxo-module-sim: cannot create %s: %s\n", link.c_str(),
                  std::strerror(errno));
     return 1;
@@ -209,8 +235,15 @@ int main(int argc, char** argv) {
   }
 
   int received = 0;
-  sigwait(&signals, &received);
+  while (sigwait(&signals, &received) == 0 && received == SIGUSR1) {
+    if (replugAfterMs <= 0) continue;
+    ::unlink(stable.c_str());  // gone while unplugged
+    std::printf("virtual module unplugged for %d ms\n", replugAfterMs);
+    std::fflush(stdout);
+    module.Vanish(std::chrono::milliseconds(replugAfterMs));
+  }
   ::unlink(link.c_str());
+  if (replugAfterMs > 0) ::unlink(stable.c_str());
   std::printf("virtual module stopped\n");
   return 0;
 }

@@ -77,6 +77,24 @@ void VirtualModule::SetLineDraining(bool drains) {
   if (!hangUp_) pty_.SetDraining(drains);
 }
 
+std::string VirtualModule::PortPath() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pty_.SlavePath();
+}
+
+void VirtualModule::Vanish(std::chrono::milliseconds comeBackAfter) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    replugDue_ = Clock::now() + comeBackAfter;
+  }
+  HangUp();
+}
+
+void VirtualModule::SetReplugObserver(std::function<void(const std::string& path)> observer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  replugObserver_ = std::move(observer);
+}
+
 void VirtualModule::HangUp() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -171,6 +189,18 @@ void VirtualModule::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stop_) {
     const auto now = Clock::now();
+    if (pty_.IsHungUp() && now >= replugDue_) {
+      replugDue_ = Clock::time_point::max();
+      if (pty_.Reopen()) {
+        const std::string path = pty_.SlavePath();
+        const auto observer = replugObserver_;
+        lock.unlock();  // the observer may call back in
+        if (observer) observer(path);
+        lock.lock();
+        changed_.notify_all();
+        continue;
+      }
+    }
     if (hangUp_) {
       pty_.HangUp();
       hangUp_ = false;
@@ -211,6 +241,7 @@ void VirtualModule::Run() {
     if (!input_.empty()) next = std::min(next, input_.front().due);
     if (!output_.empty()) next = std::min(next, output_.front().due);
     if (!radio_.empty()) next = std::min(next, radio_.front().due);
+    next = std::min(next, replugDue_);
     if (input_.empty() && protocol_.WaitsForQuiet()) next = std::min(next, quietSince_ + kQuietGap);
     struct timespec timeout = {0, 0};
     struct timespec* timeoutPtr = nullptr;  // none: wait for the line or a wake-up
@@ -236,7 +267,10 @@ void VirtualModule::Run() {
       const std::string bytes = pty_.Read(0);
       const auto arrival = Clock::now();
       ++readBatches_;
-      for (char byte : bytes) {
+      // At another rate than the module's, what arrives is noise it ignores.
+      const int strict = protocol_.Options().rateStrict;
+      const bool garbled = strict > 0 && pty_.ProgramBaud() != static_cast<unsigned>(strict);
+      for (char byte : garbled ? std::string() : bytes) {
         lastInputDue_ = std::max(arrival, lastInputDue_) + ByteTime();
         input_.push_back({lastInputDue_, byte, readBatches_});
       }

@@ -35,7 +35,8 @@ class VirtualModule {
   VirtualModule(const VirtualModule&) = delete;
   VirtualModule& operator=(const VirtualModule&) = delete;
 
-  const std::string& PortPath() const { return pty_.SlavePath(); }
+  // The line's device; it changes when the module comes back after Vanish.
+  std::string PortPath() const;
 
   void SetOptions(const ModuleOptions& options);
   ModuleOptions Options() const;
@@ -48,6 +49,11 @@ class VirtualModule {
   void Inject(const std::string& bytes);
   // Closes the line: the program's port sees a hang-up.
   void HangUp();
+  // Hangs up, and after `comeBackAfter` opens a new line (a new PortPath), as
+  // a USB adapter pulled and plugged back; the observer is told the new path
+  // on the module's thread.
+  void Vanish(std::chrono::milliseconds comeBackAfter);
+  void SetReplugObserver(std::function<void(const std::string& path)> observer);
   // false: the line stops draining what the program writes (flow control
   // holding it, a stalled adapter); true: it drains again.
   void SetLineDraining(bool drains);
@@ -115,5 +121,7 @@ class VirtualModule {
   std::function<void(bool, const std::string&)> observer_;
   bool stop_ = false;
   bool hangUp_ = false;
+  Clock::time_point replugDue_ = Clock::time_point::max();
+  std::function<void(const std::string&)> replugObserver_;
   std::thread thread_;
 };

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <tuple>
 
 #include "core/job_outcome.h"
 #include "main/radio_group.h"
@@ -41,7 +42,9 @@ struct StatusCase {
   std::string expected;
 };
 
-class StatusLineTest : public PageTest, public ::testing::WithParamInterface<StatusCase> {};
+// Each case runs with the line off (the bar stays empty) and with it on.
+class StatusLineTest : public PageTest,
+                       public ::testing::WithParamInterface<std::tuple<StatusCase, bool>> {};
 
 const std::string kSet =
     "SET: 119 of 120 confirmed, not confirmed: " + AddressText(memory_map::kFirstTransmitBlock + 4);
@@ -96,7 +99,7 @@ const StatusCase kCases[] = {
 };
 
 TEST_P(StatusLineTest, OffShowsNothingOnTellsHowItEnded) {
-  const StatusCase& c = GetParam();
+  const auto& [c, on] = GetParam();
   FastTicks();
   std::string expected = c.expected;
   const std::string port = "COM1 -> " + Device(module_.PortPath()) + ", open, 19200 8N1 NONE";
@@ -105,6 +108,11 @@ TEST_P(StatusLineTest, OffShowsNothingOnTellsHowItEnded) {
   QLabel* label = StatusLabel(form_);
   ASSERT_NE(label, nullptr);
   ASSERT_FALSE(ShowStatus(form_)->isChecked());
+  if (on) {
+    ShowStatus(form_)->trigger();
+    EXPECT_TRUE(WaitFor([&] { return label->text().toStdString() == port; }))
+        << label->text().toStdString();
+  }
   c.act(module_, ui_);
   // Let every report arrive, then the box of a failed job, if any.
   ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
@@ -114,18 +122,23 @@ TEST_P(StatusLineTest, OffShowsNothingOnTellsHowItEnded) {
     const int address = memory_map::kFirstTransmitBlock + memory_map::kChannelTableBytes - 1;
     expected.replace(last, 6, WritesFrom(address, 1).front());
   }
-  EXPECT_TRUE(label->isHidden());
-  EXPECT_TRUE(label->text().isEmpty());
-  EXPECT_TRUE(form_.statusBar()->currentMessage().isEmpty());
-
-  ShowStatus(form_)->trigger();
+  if (!on) {
+    EXPECT_TRUE(label->isHidden());
+    EXPECT_TRUE(label->text().isEmpty());
+    EXPECT_TRUE(form_.statusBar()->currentMessage().isEmpty());
+    return;
+  }
   EXPECT_TRUE(WaitFor([&] { return label->text().toStdString() == expected; }))
       << label->text().toStdString() << "\nexpected: " << expected;
   EXPECT_TRUE(label->isVisibleTo(&form_));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StatusLineTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StatusLineTest,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "On" : "Off");
+                         });
 
 class ShowStatusChoiceTest : public WindowWithModule {};
 

@@ -32,6 +32,7 @@ std::string TrafficRecord::Start(const std::string& path) {
   }
   std::lock_guard<std::mutex> lock(mutex_);
   file_ = file;
+  recording_.store(true);
   path_ = path;
   device_ = st.st_dev;
   inode_ = st.st_ino;
@@ -43,13 +44,11 @@ void TrafficRecord::Stop() {
   if (!file_) return;
   std::fclose(file_);
   file_ = nullptr;
+  recording_.store(false);
   path_.clear();
 }
 
-bool TrafficRecord::Recording() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return file_ != nullptr;
-}
+bool TrafficRecord::Recording() const { return recording_.load(); }
 
 std::string TrafficRecord::Path() const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -103,6 +102,7 @@ std::string TrafficRecord::Fail(const std::string& why) {
   const std::string text = path_ + ": " + why;
   std::fclose(file_);  // what could not be written is gone with the file's state
   file_ = nullptr;
+  recording_.store(false);
   path_.clear();
   return text;
 }

@@ -16,6 +16,7 @@
 // found the failure, without the record's lock.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -63,6 +64,7 @@ class TrafficRecord {
   bool StillOurFile() const;  // with the lock held
 
   mutable std::mutex mutex_;
+  std::atomic<bool> recording_{false};  // file_ is open: lets a port skip the lock when not
   std::FILE* file_ = nullptr;
   std::string path_;
   unsigned long long device_ = 0;  // the file's identity at the start

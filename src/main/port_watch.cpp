@@ -19,16 +19,14 @@ void PortWatch::Received(const std::string& port, const char* data, size_t size)
   if (!received_ || !watchReceived_.load() || !status_) return;
   // Timed here, on the receive thread, so a busy main thread does not add to a round trip.
   const auto at = std::chrono::steady_clock::now();
-  QMetaObject::invokeMethod(
-      status_, [this, bytes = std::string(data, size), at] { received_(bytes, at); },
-      Qt::QueuedConnection);
+  status_->PostWork([this, bytes = std::string(data, size), at] { received_(bytes, at); });
 }
 
 void PortWatch::Event(const std::string& port, PortEvent event, const std::string& detail) {
   record_.Event(port, EventText(event, detail));
   if (!status_) return;
   // Posted also from the main thread: the port may be in the middle of a change.
-  status_->Post([this, port, event, detail](StatusLine& line) {
+  status_->PostAlways([this, port, event, detail](StatusLine& line) {
     line.PortChanged(port, event, detail);
     if (event == PortEvent::Opened) line.SetLineSettings(lineSettings_());
   });

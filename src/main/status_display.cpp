@@ -35,8 +35,11 @@ void StatusDisplay::Update(const std::function<void(StatusLine&)>& change) {
 }
 
 void StatusDisplay::Post(std::function<void(StatusLine&)> change) {
-  QMetaObject::invokeMethod(
-      this, [this, change = std::move(change)] { Update(change); }, Qt::QueuedConnection);
+  if (shown_.load()) PostAlways(std::move(change));
+}
+
+void StatusDisplay::PostAlways(std::function<void(StatusLine&)> change) {
+  queue_->Post([this, change = std::move(change)] { Update(change); });
 }
 
 void StatusDisplay::ShowStatus1Click() {
@@ -50,6 +53,7 @@ void StatusDisplay::ShowStatus1Click() {
 }
 
 void StatusDisplay::Show() {
+  shown_.store(Shown());
   StatusText->setVisible(Shown());
   StatusText->setText(Shown() ? QString::fromStdString(line_.Text()) : QString());
 }

@@ -3,14 +3,17 @@
 // View, "Show Status" (ShowStatus1, off by default, kept in the settings
 // store's "View" group) shows one label, StatusText, in the status bar.
 // Off, the bar stays empty. The line is built from reports only (the ports'
-// taps, the module core, the traffic record), never by polling; the model
-// follows them also while the line is hidden, so it is right when shown.
+// taps, the module core, the traffic record), never by polling. While it is
+// off, only the port's state (which changes seldom) is followed: the reports
+// of commands and jobs cost nothing then, and show from the next one on.
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 
 #include "core/status_text.h"
+#include "main/main_thread_queue.h"
 
 class QAction;
 class QLabel;
@@ -27,8 +30,13 @@ class StatusDisplay : public QObject {
 
   // Main thread: changes the model and shows the new line when it is on.
   void Update(const std::function<void(StatusLine&)>& change);
-  // Any thread: the change is made on the main thread, in the order posted.
+  // Any thread: the change is made on the main thread, in the order posted;
+  // while the line is off it is dropped at once.
   void Post(std::function<void(StatusLine&)> change);
+  // The same, also while the line is off (the port's state).
+  void PostAlways(std::function<void(StatusLine&)> change);
+  // Any thread: other work for the main thread, in the same order.
+  void PostWork(std::function<void()> work) { queue_->Post(std::move(work)); }
 
   bool Shown() const;
   QMenu* View1 = nullptr;
@@ -40,4 +48,6 @@ class StatusDisplay : public QObject {
   void Show();
 
   StatusLine line_;
+  std::atomic<bool> shown_{false};  // ShowStatus1's state, for any thread
+  MainThreadQueue* queue_ = new MainThreadQueue(this);
 };

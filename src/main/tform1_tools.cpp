@@ -31,8 +31,7 @@ void TForm1::SetUpTools() {
   recordFlush_->setInterval(1000);
   connect(recordFlush_, &QTimer::timeout, this, [this] { record_.Flush(); });
   record_.OnStopped = [this](const std::string& why) {
-    QMetaObject::invokeMethod(
-        this, [this, why] { RecordingStopped(why); }, Qt::QueuedConnection);
+    status_->PostWork([this, why] { RecordingStopped(why); });
   };
 
   logMenu_ = new LogMenu(*ui->Memo2, *this);

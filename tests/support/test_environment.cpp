@@ -25,9 +25,7 @@ extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented
 // QMetaObject::invokeMethod) is handed over under the lock of Qt's event
 // queue, which ThreadSanitizer does not see inside the uninstrumented Qt:
 // the functor's creation and its call are ordered all the same.
-extern "C" const char* __tsan_default_suppressions() {
-  return "race:QtPrivate::QFunctorSlotObject\n";
-}
+extern "C" const char* __tsan_default_suppressions() { return "race:QFunctorSlotObject\n"; }
 
 // Leaks whose whole stack lies inside Qt or the system libraries it loads,
 // one "leak:<library>" line each, added when such a leak is seen. None is
