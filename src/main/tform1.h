@@ -218,7 +218,7 @@ class TForm1 : public QMainWindow {
   TrafficRecord& Record() { return record_; }
   LinkStats& LinkTest() { return linkStats_; }
   LogMenu& LogActions() { return *logMenu_; }
-  LinkStatsWindow& LinkStatsView() { return *linkStatsWindow_; }
+  LinkStatsWindow& LinkStatsView();
   // The caption of the button whose handler runs now (or ran last), without
   // its "&": what a job's status names.
   QString ActionCaption() const { return actionCaption_; }
@@ -272,7 +272,7 @@ class TForm1 : public QMainWindow {
   LinkStats linkStats_;
   StatusDisplay* status_ = nullptr;  // a child of the window
   LogMenu* logMenu_ = nullptr;
-  LinkStatsWindow* linkStatsWindow_ = nullptr;
+  LinkStatsWindow* linkStatsWindow_ = nullptr;  // built when first shown
   QTimer* recordFlush_ = nullptr;  // the record reaches its file at least once a second
   // The taps on Comms and Comms2; they outlive the ports (see the destructor).
   std::unique_ptr<PortWatch> mainWatch_;

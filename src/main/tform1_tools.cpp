@@ -36,8 +36,6 @@ void TForm1::SetUpTools() {
 
   logMenu_ = new LogMenu(*ui->Memo2, *this);
 
-  linkStatsWindow_ = new LinkStatsWindow(
-      linkStats_, [this] { linkStats_.Reset(); }, this);
   LinkTestStatistics1 = status_->View1->addAction(QStringLiteral("Link Test Statistics..."));
   LinkTestStatistics1->setObjectName(QStringLiteral("LinkTestStatistics1"));
   connect(LinkTestStatistics1, &QAction::triggered, this,
@@ -81,7 +79,17 @@ void TForm1::RecordingStopped(const std::string& why) {
                BoxIcon::Warning, BoxButtons::Ok);
 }
 
+LinkStatsWindow& TForm1::LinkStatsView() {
+  // Built when first asked for: a chart costs time and memory even hidden.
+  if (!linkStatsWindow_) {
+    linkStatsWindow_ = new LinkStatsWindow(
+        linkStats_, [this] { linkStats_.Reset(); }, this);
+  }
+  return *linkStatsWindow_;
+}
+
 void TForm1::LinkTestStatistics1Click() {
+  LinkStatsView();
   linkStatsWindow_->show();
   linkStatsWindow_->raise();
   linkStatsWindow_->activateWindow();
@@ -92,11 +100,11 @@ void TForm1::NoteLinkTestText(const std::string& text) {
   // Counted before it is written, so that a quick return finds it.
   linkStats_.Sent(text, LinkStats::Clock::now());
   mainWatch_->WatchReceived(true);
-  linkStatsWindow_->Changed();
+  if (linkStatsWindow_) linkStatsWindow_->Changed();
 }
 
 void TForm1::LinkTestReceived(const std::string& bytes, std::chrono::steady_clock::time_point at) {
   linkStats_.Received(bytes, at);
   if (linkStats_.WaitingCount() == 0) mainWatch_->WatchReceived(false);
-  linkStatsWindow_->Changed();
+  if (linkStatsWindow_) linkStatsWindow_->Changed();
 }
