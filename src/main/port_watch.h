@@ -26,6 +26,11 @@ class PortWatch : public PortTap {
   PortWatch(StatusDisplay* status, TrafficRecord& record, std::function<std::string()> lineSettings,
             ReceivedHandler received = {});
 
+  // Main thread: told of every state change of the port, on the main thread.
+  void SetEventHandler(std::function<void(const std::string& port, PortEvent event)> handler) {
+    eventHandler_ = std::move(handler);
+  }
+
   // Any thread: whether received batches go to the handler.
   void WatchReceived(bool on) { watchReceived_.store(on); }
 
@@ -41,5 +46,6 @@ class PortWatch : public PortTap {
   TrafficRecord& record_;
   std::function<std::string()> lineSettings_;
   ReceivedHandler received_;
+  std::function<void(const std::string&, PortEvent)> eventHandler_;
   std::atomic<bool> watchReceived_{false};
 };

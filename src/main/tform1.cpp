@@ -47,6 +47,7 @@ TForm1::TForm1(QWidget* parent, const std::string& recordPath)
   CreateTimers();
   ConnectHandlers();
   SetUpTools();
+  SetUpPortTools();
   if (!recordPath.empty()) StartRecording(recordPath);  // before the port opens
   FormCreate();
 }

@@ -210,6 +210,10 @@ class TForm1 : public QMainWindow {
   // (File, "Record Traffic..."), the activity log's menu and the link
   // test's statistics (View, "Link Test Statistics...").
   QAction* RecordTraffic1 = nullptr;
+  QAction* FindModule1 = nullptr;
+  QAction* ReconnectAutomatically1 = nullptr;
+  void FindModule1Click();
+  void ReconnectAutomatically1Click();
   QAction* LinkTestStatistics1 = nullptr;
   void RecordTraffic1Click();
   void LinkTestStatistics1Click();
@@ -263,6 +267,11 @@ class TForm1 : public QMainWindow {
   void FormCreate();
   void SetUpStatus();
   void SetUpTools();
+  void SetUpPortTools();
+  void UsePort(const std::string& name, const std::string& baud, const std::string& bits,
+               const std::string& stop, const std::string& flow);
+  void MainLineLost(const std::string& port);
+  void ReconnectTick();
   std::string MainLineSettings();
   void RecordingStopped(const std::string& why);
   void NoteLinkTestText(const std::string& text);
@@ -278,6 +287,10 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<PortWatch> mainWatch_;
   std::unique_ptr<PortWatch> secondWatch_;
   QString actionCaption_;
+  QTimer* reconnectTimer_ = nullptr;  // looks for the lost device to come back
+  struct LostPort {
+    std::string name, target, baud, bits, stop, flow;
+  } lostPort_;
 };
 
 extern TForm1* Form1;

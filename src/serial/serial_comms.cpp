@@ -142,6 +142,20 @@ void SerialComms::SetPort(const std::string& name) {
   Tell(PortEvent::Opened, DeviceBehind(path));
 }
 
+void SerialComms::Close() {
+  StopReceiveThread();
+  const bool hadPort = device_ != nullptr;
+  {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    writer_.reset();
+    device_.reset();
+    devicePath_.clear();
+  }
+  if (hadPort) Tell(PortEvent::Closed, "");
+  state_ = PortState::None;
+  PortName = "0";
+}
+
 std::string SerialComms::DevicePath() const {
   std::lock_guard<std::mutex> lock(writeMutex_);
   return devicePath_;

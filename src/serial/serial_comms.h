@@ -53,6 +53,8 @@ class SerialComms {
   bool IsFailed() const { return state_ == PortState::Failed; }
 
   void SetPort(const std::string& name);
+  // Closes the port, if any: state None, no name. The hook and chunk size stay.
+  void Close();
   std::string GetPort() const { return PortName; }
 
   void SetBaudRate(const std::string& text);

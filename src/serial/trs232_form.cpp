@@ -2,10 +2,12 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <algorithm>
 
 #include "common/message_boxes.h"
 #include "serial/modal_dialogs.h"
+#include "serial/port_info.h"
 #include "serial/port_names.h"
 #include "serial/serial_comms.h"
 #include "serial/serial_device.h"
@@ -38,6 +40,53 @@ TRS232Form::TRS232Form(QWidget* owner, SerialComms* port)
     Guarded([this] { Button2Click(); });
     if (CanClose) reject();
   });
+
+  // Below the buttons: what the chosen port is, and for a USB adapter
+  // without a fixed name, a link that gives it one.
+  PortDescription = new QLabel(this);
+  PortDescription->setObjectName(QStringLiteral("PortDescription"));
+  PortDescription->setGeometry(8, 243, 239, 14);
+  PortDescription->setTextFormat(Qt::RichText);
+  connect(ui->ComboBox1, &QComboBox::currentTextChanged, this, [this] { DescribeChosenPort(); });
+  connect(PortDescription, &QLabel::linkActivated, this,
+          [this] { Guarded([this] { NameAdapterClick(); }); });
+}
+
+void TRS232Form::DescribeChosenPort() {
+  const std::string name = Text(ui->ComboBox1);
+  if (name.empty()) {
+    PortDescription->clear();
+    PortDescription->setToolTip(QString());
+    return;
+  }
+  const ::PortDescription port = DescribePort(name);
+  const QString full = QString::fromStdString(DescriptionText(port));
+  PortDescription->setToolTip(full);
+  const QFontMetrics metrics(PortDescription->font());
+  QString shown = full.toHtmlEscaped();
+  if (!port.stableLink.empty() && !port.HasStableName()) {
+    const QString link = QStringLiteral("Name this adapter %1").arg(QString::fromStdString(name));
+    shown = metrics
+                .elidedText(full, Qt::ElideMiddle,
+                            239 - metrics.horizontalAdvance(link + QStringLiteral("  ")))
+                .toHtmlEscaped() +
+            QStringLiteral("  <a href=\"name\">%1</a>").arg(link);
+  } else {
+    shown = metrics.elidedText(full, Qt::ElideMiddle, 239).toHtmlEscaped();
+  }
+  PortDescription->setText(shown);
+}
+
+void TRS232Form::NameAdapterClick() {
+  const std::string name = Text(ui->ComboBox1);
+  const ::PortDescription port = DescribePort(name);
+  if (port.stableLink.empty()) return;
+  const std::string failure = GiveStableName(name, port.stableLink);
+  if (!failure.empty()) {
+    Boxes().Show(kApplicationTitle, "The adapter keeps its name: " + failure + ".",
+                 BoxIcon::Warning, BoxButtons::Ok);
+  }
+  DescribeChosenPort();
 }
 
 TRS232Form::~TRS232Form() = default;

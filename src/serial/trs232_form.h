@@ -18,6 +18,7 @@
 #include <string>
 
 class SerialComms;
+class QLabel;
 class QWidget;
 
 namespace Ui {
@@ -42,6 +43,12 @@ class TRS232Form : public QDialog {
   bool FormClose();
 
   std::unique_ptr<Ui::TRS232Form> ui;
+  // Under the buttons: the chosen port's device (and maker, product and
+  // serial number for a USB adapter), with "Name this adapter COMn" for an
+  // adapter that has no fixed name yet.
+  QLabel* PortDescription = nullptr;
+  void DescribeChosenPort();
+  void NameAdapterClick();
 
  protected:
   void showEvent(QShowEvent* event) override;

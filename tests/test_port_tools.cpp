@@ -1,0 +1,192 @@
+// Finding and keeping the module against virtual modules: port
+// descriptions and fixed names, Find Module, and the automatic reconnect
+// after a pulled and replugged adapter.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <atomic>
+#include <climits>
+
+#include "main/find_module_dialog.h"
+#include "main/text_memo.h"
+#include "serial/port_info.h"
+#include "serial/serial_comms.h"
+#include "serial/trs232_form.h"
+#include "stored_module.h"
+#include "wait.h"
+#include "window_internals.h"
+
+namespace {
+
+std::string LinkTarget(const std::string& path) {
+  char target[PATH_MAX];
+  const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : "";
+}
+
+std::string RealPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) ? resolved : "";
+}
+
+ModuleOptions AtRate(int baud) {
+  ModuleOptions options;
+  options.rateStrict = baud;
+  return options;
+}
+
+ModuleOptions Silent() {
+  ModuleOptions options;
+  options.echo = false;
+  return options;
+}
+
+// A module that answers only at 9600 baud on COM1 (stored at 19200), and
+// one that never answers on COM2.
+class FindModuleTest : public WindowWithModule {
+ protected:
+  FindModuleTest() : WindowWithModule(AtRate(9600)) {
+    setup_.env.Register("COM2", silent_.PortPath());
+  }
+  VirtualModule silent_{Silent()};
+};
+
+TEST_F(FindModuleTest, FindsTheModuleAtItsRateAmongOtherPortsAndUsesIt) {
+  std::vector<FinderAnswer> answers;
+  QString result;
+  setup_.env.dialogs.Then([&](QDialog& dialog) {
+    auto& find = static_cast<FindModuleDialog&>(dialog);
+    ASSERT_TRUE(WaitFor([&] { return find.Finished(); }, 20000));
+    answers = find.Answers();
+    result = find.FindResult->text();
+    ASSERT_EQ(find.AnswerList->currentRow(), 0);
+    find.UseButton->click();
+  });
+  form_.FindModule1->trigger();
+
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].port, "COM1");
+  EXPECT_EQ(answers[0].baud, 9600);
+  EXPECT_EQ(answers[0].reply, "DAXO Tavimo virtual module V1.00");
+  EXPECT_TRUE(result.contains("transmit-only")) << result.toStdString();
+  // Used and kept as the settings dialog's OK would.
+  ASSERT_EQ(form_.Comms->State(), SerialComms::PortState::Open);
+  EXPECT_EQ(form_.Comms->GetPort(), "COM1");
+  EXPECT_EQ(form_.Comms->GetBaudRate(), "9600");
+  EXPECT_EQ(setup_.env.Stored("Com"), "COM1");
+  EXPECT_EQ(setup_.env.Stored("Baud"), "9600");
+  // The module now understands the program: after the search's version
+  // query, the next command is confirmed.
+  ui_.Button27->click();
+  EXPECT_TRUE(module_.WaitForCommands(2));
+  EXPECT_EQ(module_.Commands(), (std::vector<std::string>{"QX_CMD#T3", "QX_CMD#C7"}));
+}
+
+TEST_F(FindModuleTest, ClosedWithoutAChoiceTheOldPortIsBack) {
+  setup_.env.dialogs.Then([&](QDialog& dialog) {
+    auto& find = static_cast<FindModuleDialog&>(dialog);
+    ASSERT_TRUE(WaitFor([&] { return find.Finished(); }, 20000));
+    dialog.reject();
+  });
+  form_.FindModule1->trigger();
+  ASSERT_EQ(form_.Comms->State(), SerialComms::PortState::Open);
+  EXPECT_EQ(form_.Comms->GetPort(), "COM1");
+  EXPECT_EQ(form_.Comms->GetBaudRate(), "19200");
+  EXPECT_EQ(setup_.env.Stored("Baud"), "19200");
+}
+
+// COM1 leads through a stable link (as /dev/serial/by-id does) to the module.
+struct ReplugSetup {
+  StoredModule setup;
+  std::string stable = setup.env.home.Path() + "/by-id/usb-virtual-module";
+  std::atomic<int> returns{0};
+  ReplugSetup() {
+    ::mkdir((setup.env.home.Path() + "/by-id").c_str(), 0755);
+    ::symlink(setup.module.PortPath().c_str(), stable.c_str());
+    setup.env.Register("COM1", stable);
+    setup.module.SetReplugObserver([this](const std::string& path) {
+      ::symlink(path.c_str(), stable.c_str());
+      ++returns;
+    });
+  }
+  void Unplug() {
+    ::unlink(stable.c_str());  // the device goes with the adapter
+    setup.module.Vanish(std::chrono::milliseconds(300));
+  }
+};
+
+TEST(ReconnectTest, TheSameDeviceIsOpenedAgainWithItsSettingsAndTheNextCommandGoesThrough) {
+  ReplugSetup replug;
+  TForm1 form;
+  form.ReconnectAutomatically1->trigger();
+  ASSERT_TRUE(form.ReconnectAutomatically1->isChecked());
+  form.Comms->SetBaudRate("38400");  // carried over to the device when it is back
+
+  replug.Unplug();
+  const std::string line = "PORT:\t\tCOM1 reconnected to ";
+  ASSERT_TRUE(WaitFor([&] { return form.ui->Memo2->Text().find(line) != std::string::npos; }));
+  EXPECT_EQ(replug.returns.load(), 1);
+  EXPECT_NE(form.ui->Memo2->Text().find(", 38400 8N1 NONE\r\n"), std::string::npos)
+      << form.ui->Memo2->Text();
+  EXPECT_FALSE(form.Comms->LineLost());
+  EXPECT_EQ(form.Comms->GetBaudRate(), "38400");
+  EXPECT_EQ(RealPath(form.Comms->DevicePath()), RealPath(replug.stable));
+
+  replug.setup.module.ClearRecords();
+  form.ui->Button27->click();
+  EXPECT_TRUE(replug.setup.module.WaitForCommands(1));
+  EXPECT_TRUE(replug.setup.module.WaitUntil(
+      [](const std::string& received, const std::string&) { return received == "QX_CMD#C7ACK"; }));
+}
+
+TEST(ReconnectTest, OffTheLostLineStaysLost) {
+  ReplugSetup replug;
+  TForm1 form;
+  ASSERT_FALSE(form.ReconnectAutomatically1->isChecked());
+  replug.Unplug();
+  ASSERT_TRUE(WaitFor([&] { return replug.returns.load() == 1 && form.Comms->LineLost(); }));
+  QCoreApplication::processEvents();  // the lost line's report has been handled
+  auto* timer = form.ReconnectAutomatically1->findChild<QTimer*>();
+  ASSERT_NE(timer, nullptr);
+  EXPECT_FALSE(timer->isActive());
+  EXPECT_TRUE(form.Comms->LineLost());
+  EXPECT_EQ(form.ui->Memo2->Text().find("PORT:"), std::string::npos);
+}
+
+TEST(PortDescriptionTest, NamesTheDeviceAndGivesAnAdapterAFixedName) {
+  StoredModule setup;
+  TempDir byId;
+  ScopedEnv folder("DAXO_BY_ID_DIR", byId.Path());
+  const std::string stable = byId.Path() + "/usb-Maker_Adapter_A1-if00-port0";
+  ::symlink(setup.module.PortPath().c_str(), stable.c_str());
+  const std::string device = RealPath(setup.module.PortPath());
+
+  PortDescription port = DescribePort("COM1");
+  EXPECT_EQ(port.device, device);
+  EXPECT_EQ(port.stableLink, stable);
+  EXPECT_FALSE(port.HasStableName());
+  EXPECT_EQ(DescriptionText(port), "COM1 -> " + device);
+  EXPECT_EQ(DescriptionText(DescribePort("COM9")), "COM9: no device");
+
+  TForm1 form;
+  setup.env.dialogs.Then([&](QDialog& dialog) {
+    auto& rs232 = static_cast<TRS232Form&>(dialog);
+    EXPECT_TRUE(rs232.PortDescription->text().contains("Name this adapter COM1"))
+        << rs232.PortDescription->text().toStdString();
+    EXPECT_EQ(rs232.PortDescription->toolTip().toStdString(), "COM1 -> " + device);
+    emit rs232.PortDescription->linkActivated(QStringLiteral("name"));
+    EXPECT_EQ(rs232.PortDescription->toolTip().toStdString(), "COM1 -> " + device + " (fixed name)");
+    rs232.close();
+  });
+  form.ChangeRS232Settings1Click();
+  EXPECT_EQ(LinkTarget(setup.env.PortEntry("COM1")), stable);
+  EXPECT_TRUE(DescribePort("COM1").HasStableName());
+}
+
+}  // namespace
