@@ -181,7 +181,8 @@ TEST(PortDescriptionTest, NamesTheDeviceAndGivesAnAdapterAFixedName) {
         << rs232.PortDescription->text().toStdString();
     EXPECT_EQ(rs232.PortDescription->toolTip().toStdString(), "COM1 -> " + device);
     emit rs232.PortDescription->linkActivated(QStringLiteral("name"));
-    EXPECT_EQ(rs232.PortDescription->toolTip().toStdString(), "COM1 -> " + device + " (fixed name)");
+    EXPECT_EQ(rs232.PortDescription->toolTip().toStdString(),
+              "COM1 -> " + device + " (fixed name)");
     rs232.close();
   });
   form.ChangeRS232Settings1Click();

@@ -5,8 +5,13 @@
 // lossy far station.
 //
 // Usage: daxo-screenshots FOLDER
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTest>
@@ -17,12 +22,16 @@
 
 #include "app/eval_application.h"
 #include "common/message_boxes.h"
+#include "main/find_module_dialog.h"
 #include "main/link_stats_window.h"
 #include "main/status_display.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "serial/modal_dialogs.h"
+#include "serial/trs232_form.h"
 #include "stored_port.h"
 #include "ui_tform1.h"
+#include "ui_trs232_form.h"
 #include "virtual_module.h"
 
 namespace {
@@ -40,6 +49,31 @@ bool Save(TForm1& form, const std::string& folder, const char* name) {
   return true;
 }
 
+bool SaveWidget(QWidget& widget, const std::string& folder, const char* name) {
+  QTest::qWait(50);
+  const std::string path = folder + "/" + name;
+  if (!widget.grab().save(QString::fromStdString(path))) {
+    std::fprintf(stderr, "daxo-screenshots: cannot write %s\n", path.c_str());
+    return false;
+  }
+  std::printf("%s\n", path.c_str());
+  return true;
+}
+
+// Shows each dialog, lets `script` act on it and take its picture, and
+// closes it.
+class PictureDialogs final : public ModalDialogs {
+ public:
+  std::function<void(QDialog&)> script;
+  int Exec(QDialog& dialog) override {
+    dialog.setResult(QDialog::Rejected);
+    dialog.show();
+    if (script) script(dialog);
+    dialog.hide();
+    return QDialog::Rejected;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,6 +86,26 @@ int main(int argc, char** argv) {
   EvalApplication app(argc, argv);
   VirtualModule module;
   const StoredPort stored(module.PortPath());
+  // Two more modules for "Find Module": one at 9600 baud behind a USB-like
+  // stable link, one that never answers; the first is COM1 as well.
+  ModuleOptions at9600;
+  at9600.rateStrict = 9600;
+  VirtualModule second(at9600);
+  ModuleOptions silentOptions;
+  silentOptions.echo = false;
+  VirtualModule silent(silentOptions);
+  const std::string ports = stored.Folder() + "/ports";
+  const std::string byId = stored.Folder() + "/by-id";
+  ::mkdir(ports.c_str(), 0755);
+  ::mkdir(byId.c_str(), 0755);
+  const std::string adapter = byId + "/usb-DAXO_Tavimo_USB_adapter_TV0042-if00-port0";
+  ::symlink(second.PortPath().c_str(), adapter.c_str());
+  ::symlink(module.PortPath().c_str(), (ports + "/COM1").c_str());
+  ::symlink(second.PortPath().c_str(), (ports + "/COM2").c_str());
+  ::symlink(silent.PortPath().c_str(), (ports + "/COM3").c_str());
+  ::setenv("DAXO_PORT_DIR", ports.c_str(), 1);
+  ::setenv("DAXO_BY_ID_DIR", byId.c_str(), 1);
+  ::setenv("DAXO_NO_DEFAULT_PORTS", "1", 1);
   TForm1 form;
   form.show();
   Ui::TForm1& ui = *form.ui;
@@ -113,5 +167,22 @@ int main(int argc, char** argv) {
   } else {
     ok = false;
   }
+
+  // The settings dialog describing a USB adapter, and Find Module's result.
+  PictureDialogs pictures;
+  InstallModalDialogs(&pictures);
+  pictures.script = [&](QDialog& dialog) {
+    auto& rs232 = static_cast<TRS232Form&>(dialog);
+    rs232.ui->ComboBox1->setCurrentText(QStringLiteral("COM2"));
+    ok = SaveWidget(dialog, folder, "port-description.png") && ok;
+  };
+  form.ChangeRS232Settings1Click();
+  pictures.script = [&](QDialog& dialog) {
+    auto& find = static_cast<FindModuleDialog&>(dialog);
+    QTest::qWaitFor([&] { return find.Finished(); }, 30000);
+    ok = SaveWidget(dialog, folder, "find-module.png") && ok;
+  };
+  form.FindModule1->trigger();
+  InstallModalDialogs(nullptr);
   return ok ? 0 : 1;
 }

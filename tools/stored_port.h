@@ -25,6 +25,7 @@ class StoredPort {
     settings.setValue("RS232_1/Done", 1);
   }
   ~StoredPort() { std::filesystem::remove_all(folder_); }
+  std::string Folder() const { return folder_; }
   StoredPort(const StoredPort&) = delete;
   StoredPort& operator=(const StoredPort&) = delete;
 

@@ -107,7 +107,8 @@ void FindModuleDialog::Done() {
                  .arg(UseButton->text());
     AnswerList->setCurrentRow(0);
   }
-  result += QStringLiteral(" A transmit-only module (TS) cannot answer, so it is never found here.");
+  result +=
+      QStringLiteral(" A transmit-only module (TS) cannot answer, so it is never found here.");
   FindResult->setText(result);
   UseButton->setEnabled(AnswerList->currentRow() >= 0);
 }

@@ -46,12 +46,14 @@ void TForm1::SetUpPortTools() {
   ReconnectAutomatically1->setChecked(PortSettingsStore(kReconnectKey).ReadString("Automatic") ==
                                       "1");
   ui->File1->insertAction(before, ReconnectAutomatically1);
-  connect(FindModule1, &QAction::triggered, this, [this] { Guarded([this] { FindModule1Click(); }); });
+  connect(FindModule1, &QAction::triggered, this,
+          [this] { Guarded([this] { FindModule1Click(); }); });
   connect(ReconnectAutomatically1, &QAction::triggered, this,
           [this] { Guarded([this] { ReconnectAutomatically1Click(); }); });
   reconnectTimer_ = new QTimer(ReconnectAutomatically1);  // the window's own timers are its eight
   reconnectTimer_->setInterval(kReconnectPollMs);
-  connect(reconnectTimer_, &QTimer::timeout, this, [this] { Guarded([this] { ReconnectTick(); }); });
+  connect(reconnectTimer_, &QTimer::timeout, this,
+          [this] { Guarded([this] { ReconnectTick(); }); });
   mainWatch_->SetEventHandler([this](const std::string& port, PortEvent event) {
     if (event == PortEvent::LineLost) MainLineLost(port);
   });
@@ -82,14 +84,15 @@ void TForm1::FindModule1Click() {
   if (const FinderAnswer* chosen = dialog.Chosen()) {
     UsePort(chosen->port, std::to_string(chosen->baud), "8", "1", "NONE");
     // Kept as the dialog's OK keeps a choice.
-    const std::string failure = PortSettingsStore(Comms->RegistryKey).WriteAll({
-        {"Com", chosen->port},
-        {"Baud", std::to_string(chosen->baud)},
-        {"Bits", "8"},
-        {"Stop", "1"},
-        {"Flow", "NONE"},
-        {"Done", "1"},
-    });
+    const std::string failure = PortSettingsStore(Comms->RegistryKey)
+                                    .WriteAll({
+                                        {"Com", chosen->port},
+                                        {"Baud", std::to_string(chosen->baud)},
+                                        {"Bits", "8"},
+                                        {"Stop", "1"},
+                                        {"Flow", "NONE"},
+                                        {"Done", "1"},
+                                    });
     if (!failure.empty()) {
       Boxes().Show(kApplicationTitle,
                    "The port settings could not be saved: " + failure +
@@ -113,8 +116,9 @@ void TForm1::UsePort(const std::string& name, const std::string& baud, const std
 
 void TForm1::ReconnectAutomatically1Click() {
   if (!ReconnectAutomatically1->isChecked()) reconnectTimer_->stop();
-  const std::string failure = PortSettingsStore(kReconnectKey).WriteAll(
-      {{"Automatic", ReconnectAutomatically1->isChecked() ? "1" : "0"}});
+  const std::string failure =
+      PortSettingsStore(kReconnectKey)
+          .WriteAll({{"Automatic", ReconnectAutomatically1->isChecked() ? "1" : "0"}});
   if (!failure.empty()) {
     Boxes().Show(kApplicationTitle,
                  "The choice will not be kept for the next start: " + failure + ".",
@@ -149,7 +153,7 @@ void TForm1::ReconnectTick() {
   Transaction.Abandon();  // it belonged to the line that went
   UsePort(lostPort_.name, lostPort_.baud, lostPort_.bits, lostPort_.stop, lostPort_.flow);
   if (Comms->State() != SerialComms::PortState::Open) return;
-  const std::string line = "PORT:\t\t" + lostPort_.name + " reconnected to " + now.device + ", " +
-                           Comms->LineSummary();
+  const std::string line =
+      "PORT:\t\t" + lostPort_.name + " reconnected to " + now.device + ", " + Comms->LineSummary();
   RxHook(line.data(), static_cast<int>(line.size()));
 }

@@ -66,8 +66,9 @@ void TRS232Form::DescribeChosenPort() {
   QString shown = full.toHtmlEscaped();
   if (!port.stableLink.empty() && !port.HasStableName()) {
     const QString link = QStringLiteral("Name this adapter %1").arg(QString::fromStdString(name));
+    // The list shows the name: the device is enough beside the offer.
     shown = metrics
-                .elidedText(full, Qt::ElideMiddle,
+                .elidedText(QString::fromStdString(port.device), Qt::ElideLeft,
                             239 - metrics.horizontalAdvance(link + QStringLiteral("  ")))
                 .toHtmlEscaped() +
             QStringLiteral("  <a href=\"name\">%1</a>").arg(link);
