@@ -101,6 +101,19 @@ TEST_F(FindModuleTest, ClosedWithoutAChoiceTheOldPortIsBack) {
   EXPECT_EQ(setup_.env.Stored("Baud"), "19200");
 }
 
+TEST_F(FindModuleTest, DuringAWriteJobTheUserDecides) {
+  ui_.PageControl1->setCurrentWidget(ui_.TabSheet9);
+  ui_.Button36->click();  // "SET": a 120-byte write job
+  ASSERT_TRUE(WriteJobTimer(form_)->isActive());
+  setup_.env.boxes.Answer(BoxResult::No);
+  form_.FindModule1->trigger();
+  ASSERT_EQ(setup_.env.boxes.Shown().size(), 1u);
+  EXPECT_EQ(setup_.env.boxes.Shown()[0].buttons, BoxButtons::YesNo);
+  EXPECT_EQ(setup_.env.dialogs.shown, 0);  // no search: the job goes on
+  EXPECT_TRUE(WriteJobTimer(form_)->isActive());
+  EXPECT_EQ(form_.Comms->State(), SerialComms::PortState::Open);
+}
+
 // COM1 leads through a stable link (as /dev/serial/by-id does) to the module.
 struct ReplugSetup {
   StoredModule setup;

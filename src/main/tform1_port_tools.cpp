@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "common/message_boxes.h"
+#include "core/job_outcome.h"
 #include "main/find_module_dialog.h"
 #include "main/status_display.h"
 #include "main/tform1.h"
@@ -60,7 +61,14 @@ void TForm1::SetUpPortTools() {
 }
 
 void TForm1::FindModule1Click() {
-  // The search needs every port to itself, the program's own too.
+  // The search needs every port to itself, the program's own too: a write
+  // job would be cut off, so the user decides, as on Exit.
+  JobResult running;
+  if (core_.WriteJobRunning(&running) &&
+      Boxes().Show(kApplicationTitle, StopWritingQuestion(running), BoxIcon::Question,
+                   BoxButtons::YesNo) != BoxResult::Yes) {
+    return;
+  }
   core_.StopLoops();
   Transaction.Abandon();
   Transaction.ForgetPort();
