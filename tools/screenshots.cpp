@@ -38,19 +38,9 @@ namespace {
 
 bool Wait(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
 
-bool Save(TForm1& form, const std::string& folder, const char* name) {
+// Saves a picture of `widget` (the window, or a dialog) as FOLDER/NAME.
+bool Save(QWidget& widget, const std::string& folder, const char* name) {
   QTest::qWait(50);  // let the last repaint land
-  const std::string path = folder + "/" + name;
-  if (!form.grab().save(QString::fromStdString(path))) {
-    std::fprintf(stderr, "daxo-screenshots: cannot write %s\n", path.c_str());
-    return false;
-  }
-  std::printf("%s\n", path.c_str());
-  return true;
-}
-
-bool SaveWidget(QWidget& widget, const std::string& folder, const char* name) {
-  QTest::qWait(50);
   const std::string path = folder + "/" + name;
   if (!widget.grab().save(QString::fromStdString(path))) {
     std::fprintf(stderr, "daxo-screenshots: cannot write %s\n", path.c_str());
@@ -158,15 +148,9 @@ int main(int argc, char** argv) {
   form.LinkTestStatistics1->trigger();
   LinkStatsWindow& stats = form.LinkStatsView();
   stats.Refresh();
-  QTest::qWait(50);
-  const std::string statsPath = folder + "/link-test-statistics.png";
-  if (stats.grab().save(QString::fromStdString(statsPath))) {
-    std::printf("%s: %d texts, %.1f %% lost, median round trip %.1f ms\n", statsPath.c_str(),
-                form.LinkTest().SentCount(), form.LinkTest().LostPercent(),
-                form.LinkTest().MedianRoundTripMs());
-  } else {
-    ok = false;
-  }
+  ok = Save(stats, folder, "link-test-statistics.png") && ok;
+  std::printf("  %d texts, %.1f %% lost, median round trip %.1f ms\n", form.LinkTest().SentCount(),
+              form.LinkTest().LostPercent(), form.LinkTest().MedianRoundTripMs());
 
   // The settings dialog describing a USB adapter, and Find Module's result.
   PictureDialogs pictures;
@@ -174,13 +158,13 @@ int main(int argc, char** argv) {
   pictures.script = [&](QDialog& dialog) {
     auto& rs232 = static_cast<TRS232Form&>(dialog);
     rs232.ui->ComboBox1->setCurrentText(QStringLiteral("COM2"));
-    ok = SaveWidget(dialog, folder, "port-description.png") && ok;
+    ok = Save(dialog, folder, "port-description.png") && ok;
   };
   form.ChangeRS232Settings1Click();
   pictures.script = [&](QDialog& dialog) {
     auto& find = static_cast<FindModuleDialog&>(dialog);
     QTest::qWaitFor([&] { return find.Finished(); }, 30000);
-    ok = SaveWidget(dialog, folder, "find-module.png") && ok;
+    ok = Save(dialog, folder, "find-module.png") && ok;
   };
   form.FindModule1->trigger();
   InstallModalDialogs(nullptr);
