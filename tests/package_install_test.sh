@@ -27,8 +27,9 @@ wait_for() {
 (cd "$build" && cpack -G DEB -B "$work/pkg" >/dev/null)
 deb=$(ls "$work"/pkg/*.deb)
 dpkg-deb -x "$deb" "$work/root"
-for f in usr/bin/daxo-eval usr/bin/daxo-module-sim usr/share/applications/daxo-eval.desktop \
-         usr/share/icons/hicolor/scalable/apps/daxo-eval.svg usr/share/man/man1/daxo-module-sim.1; do
+for f in usr/bin/daxo-eval usr/bin/daxo-cli usr/bin/daxo-module-sim \
+         usr/share/applications/daxo-eval.desktop usr/share/icons/hicolor/scalable/apps/daxo-eval.svg \
+         usr/share/man/man1/daxo-module-sim.1 usr/share/man/man1/daxo-cli.1; do
   [ -f "$work/root/$f" ] || { echo "the package lacks $f"; exit 1; }
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || { echo "no Qt dependency"; exit 1; }
@@ -39,6 +40,11 @@ mkdir -p "$work/home/DAXO" "$work/ports"
 pids+=($!)
 wait_for test -L "$work/ports/COM1" || { echo "the virtual module did not register COM1"; exit 1; }
 device=$(readlink "$work/ports/COM1")
+listed=$(DAXO_PORT_DIR="$work/ports" DAXO_NO_DEFAULT_PORTS=1 "$work/root/usr/bin/daxo-cli" ports)
+case "$listed" in
+  "COM1 -> "*) echo "the installed command line lists: $listed" ;;
+  *) echo "daxo-cli ports printed: $listed"; exit 1 ;;
+esac
 printf '[RS232_1]\nCom=COM1\nBaud=19200\nBits=8\nStop=1\nFlow=NONE\nDone=1\n' > "$work/home/DAXO/Eval.conf"
 
 env XDG_CONFIG_HOME="$work/home" DAXO_PORT_DIR="$work/ports" DAXO_NO_DEFAULT_PORTS=1 \
