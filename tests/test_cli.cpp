@@ -20,10 +20,9 @@ struct CliRun {
 };
 
 CliRun Cli(const std::string& portDir, const std::string& args) {
-  const std::string command = "env DAXO_PORT_DIR='" + portDir +
-                              "' DAXO_NO_DEFAULT_PORTS=1 QT_QPA_PLATFORM=offscreen '" DAXO_CLI
-                              "' " +
-                              args + " 2>&1";
+  const std::string command =
+      "env DAXO_PORT_DIR='" + portDir +
+      "' DAXO_NO_DEFAULT_PORTS=1 QT_QPA_PLATFORM=offscreen '" DAXO_CLI "' " + args + " 2>&1";
   CliRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return run;

@@ -48,7 +48,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::fprintf(stderr, "daxo-cli: %s\n%s",
-               args.size() < 2 ? "a command is needed" : "unknown command or extra words",
-               kUsage);
+               args.size() < 2 ? "a command is needed" : "unknown command or extra words", kUsage);
   return 2;
 }

@@ -67,7 +67,6 @@ LogMenu::LogMenu(TextMemo& log, QWidget& window) : QObject(&window), log_(log), 
   FollowNewText1->setObjectName(QStringLiteral("FollowNewText1"));
   FollowNewText1->setCheckable(true);
   FollowNewText1->setChecked(true);
-  Find = new LogFind(log, &window);
 
   log.setContextMenuPolicy(Qt::CustomContextMenu);
   connect(&log, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -104,6 +103,7 @@ void LogMenu::SaveLogAs1Click() {
 }
 
 void LogMenu::FindInLog1Click() {
+  if (!Find) Find = new LogFind(log_, &window_);  // built when first asked for
   const QString selected = log_.textCursor().selectedText();
   if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator)) {
     Find->FindText->setText(selected);

@@ -43,7 +43,7 @@ class LogMenu : public QObject {
   QAction* SaveLogAs1;
   QAction* FindInLog1;
   QAction* FollowNewText1;
-  LogFind* Find;
+  LogFind* Find = nullptr;  // the Find window, once "Find..." was used
 
  private:
   void SaveLogAs1Click();
