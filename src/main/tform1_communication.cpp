@@ -78,8 +78,10 @@ void TForm1::CheckBox4Click() {
 }
 
 void TForm1::RichEdit1Change() {
-  const std::string text = ui->RichEdit1->Text();
-  if (text.empty() || !ui->CheckBox4->isChecked()) return;
+  // Looked at in place: a copy of the whole window on every change would
+  // cost more the longer the window grows, outside echo mode for nothing.
+  if (ui->RichEdit1->Text().empty() || !ui->CheckBox4->isChecked()) return;
+  const std::string text = ui->RichEdit1->Text();  // kept: the window is emptied next
   ui->RichEdit1->Clear();  // runs this handler again, which stops above
   if (Comms) Comms->WriteText(text);
   // Lines as the window shows them: text without line ends wraps and fills it too.
