@@ -82,7 +82,7 @@ void TForm1::RichEdit1Change() {
   // cost more the longer the window grows, outside echo mode for nothing.
   if (ui->RichEdit1->Text().empty() || !ui->CheckBox4->isChecked()) return;
   const std::string text = ui->RichEdit1->Text();  // kept: the window is emptied next
-  ui->RichEdit1->Clear();  // runs this handler again, which stops above
+  ui->RichEdit1->Clear();                          // runs this handler again, which stops above
   if (Comms) Comms->WriteText(text);
   // Lines as the window shows them: text without line ends wraps and fills it too.
   if (ui->RichEdit2->ShownLineCount() > 12) ui->RichEdit2->Clear();
