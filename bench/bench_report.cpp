@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   std::vector<ScheduledRun> jobs = MemoryJobs(0);
   for (const ScheduledRun& run : MemoryJobs(19200)) jobs.push_back(run);
   const CalculatorFigures calc = MeasureCalculator();
+  const ReceiveWindowCost receiveWindow = ReceiveWindowCostPerText(20, 50);
 
   char date[32];
   const std::time_t now = std::time(nullptr);
@@ -107,6 +108,10 @@ int main(int argc, char** argv) {
         Format("%.3f s timer schedule", run.scheduleSeconds), run.seconds / run.scheduleSeconds,
         "<= 1.05");
   }
+  Row(Format("receive window, CPU per text, %.0f MiB in it", receiveWindow.fullMiB),
+      Format("%.2f ms", receiveWindow.fullMs),
+      Format("%.2f ms, the window empty", receiveWindow.emptyMs),
+      receiveWindow.fullMs / receiveWindow.emptyMs, "<= 1.5");
   Row("Calculate (433.92 MHz, offset 0.07, optimised)", Format("%.0f calls/s", calc.callsPerSecond),
       "-", 0, "-");
   Row("channel scan workload, 500 requests", Format("%.0f us", calc.scanMicroseconds), "-", 0, "-");

@@ -39,6 +39,16 @@ struct RoundTrip {
 // the activity log, with the virtual module paced at `baud`.
 RoundTrip CommandRoundTrip(int baud, int samples);
 
+struct ReceiveWindowCost {
+  double emptyMs = 0;  // processor time per received text, the receive window empty
+  double fullMs = 0;   // the same with `fullMiB` of text in it
+  double fullMiB = 0;
+};
+
+// Communication Mode without echo: texts from the module shown in the
+// receive window, the window empty and then holding `fillMiB` of text.
+ReceiveWindowCost ReceiveWindowCostPerText(double fillMiB, int texts);
+
 struct CalculatorFigures {
   double callsPerSecond = 0;
   double scanMicroseconds = 0;  // 500 requests from 433.3 MHz in 1 kHz steps

@@ -1,6 +1,8 @@
 // Measurements of the main window against the virtual module: the memory
 // jobs beside their timer schedule, and one command's round trip beside the
 // byte times on its critical path.
+#include <time.h>
+
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
@@ -56,6 +58,13 @@ double RunUntil(const std::function<void()>& start, const std::function<bool()>&
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+// Processor time of the whole process, in milliseconds.
+double ProcessCpuMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 }  // namespace
 
 std::vector<ScheduledRun> MemoryJobs(int baud) {
@@ -104,4 +113,31 @@ RoundTrip CommandRoundTrip(int baud, int samples) {
   // last byte arrived: command length + 1 byte times of 10 bits.
   const double byteMs = 10.0 * 1000.0 / baud;
   return {ms[ms.size() / 2], (command.size() + 1) * byteMs};
+}
+
+ReceiveWindowCost ReceiveWindowCostPerText(double fillMiB, int texts) {
+  WindowWithModule setup(0);
+  TForm1& form = setup.form;
+  Ui::TForm1& ui = *form.ui;
+  ui.PageControl1->setCurrentWidget(ui.TabSheet2);  // where received text is shown
+  const std::string text = "Tavimo Evaluation Test";
+  // Processor time for `texts` texts, each sent by the module and shown.
+  auto perText = [&] {
+    const double before = ProcessCpuMs();
+    for (int i = 0; i < texts; ++i) {
+      const size_t shown = ui.RichEdit1->Text().size();
+      RunUntil([&] { setup.module.Inject(text); },
+               [&] { return ui.RichEdit1->Text().size() >= shown + text.size(); });
+    }
+    return (ProcessCpuMs() - before) / texts;
+  };
+  ReceiveWindowCost cost;
+  cost.emptyMs = perText();
+  const std::string line(1023, 'x');
+  std::string block;
+  for (int i = 0; i < 1024; ++i) block += line + "\n";  // 1 MiB
+  for (int i = 0; i < static_cast<int>(fillMiB); ++i) ui.RichEdit1->Append(block);
+  cost.fullMiB = ui.RichEdit1->Text().size() / 1048576.0;
+  cost.fullMs = perText();
+  return cost;
 }
