@@ -147,7 +147,9 @@ TEST_F(CommunicationPageTest, OwnLogLinesAreNeitherShownNorEchoed) {
     form_.StartWriteJob(0x1D, 2);
     ASSERT_TRUE(
         WaitFor([&] { return !WriteJobTimer(form_)->isActive() && !TransactionBusy(form_); }));
-    EXPECT_EQ(module_.Received(), "QX_CMD#L41D12ACKQX_CMD#L41E34ACK");
+    // The last "ACK" may still be on the line when the job ends.
+    EXPECT_TRUE(WaitFor([&] { return module_.Received() == "QX_CMD#L41D12ACKQX_CMD#L41E34ACK"; }))
+        << module_.Received();
     EXPECT_EQ(ui_.RichEdit1->Text(), "");
     EXPECT_EQ(ui_.RichEdit2->Text(), "");
     EXPECT_EQ(ui_.Label69->text(), "0");

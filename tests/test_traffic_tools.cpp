@@ -100,6 +100,7 @@ TEST_F(TrafficToolsTest, RecordOfAWholeTableWriteHoldsEveryByteInOrder) {
     EXPECT_EQ(row.port, "COM1");
     (row.direction == "TX" ? tx : rx) += FromHex(row.hex);
   }
+  ASSERT_TRUE(module_.WaitForCommands(120));  // the last "ACK" may still be on the line
   EXPECT_EQ(tx, module_.Received());
   EXPECT_EQ(rx, module_.Sent());
   std::string exchanges, log;
