@@ -1,14 +1,22 @@
-// daxo-cli against the virtual module: the ports it lists, what it says when
-// there is none, and a wrong command.
+// daxo-cli against the virtual module: the ports it lists, commands, memory
+// images and profiles end to end, the faults a production line meets, and
+// what it says to a wrong command or file.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <array>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 
+#include "protocol/command_texts.h"
 #include "temp_dir.h"
 #include "virtual_module.h"
 
@@ -55,6 +63,245 @@ TEST(CliTest, NoPortAndWrongCommandsSayWhatToDo) {
     EXPECT_EQ(run.status, 2) << wrong;
     EXPECT_NE(run.output.find("usage: daxo-cli"), std::string::npos) << run.output;
   }
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Hex2(int value) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02X", value);
+  return text;
+}
+
+// A virtual module (or two) named in a ports folder of their own.
+class CliModuleTest : public ::testing::Test {
+ protected:
+  void Name(VirtualModule& module, const std::string& com) {
+    ::symlink(module.PortPath().c_str(), (ports_.Path() + "/" + com).c_str());
+  }
+  CliRun Run(const std::string& args) { return Cli(ports_.Path(), args); }
+  std::string Temp(const std::string& name) const { return files_.Path() + "/" + name; }
+
+  TempDir ports_, files_;
+};
+
+TEST_F(CliModuleTest, ProfileSavedFromOneModuleMakesAnotherAlike) {
+  VirtualModule first, second;
+  for (int a = 0; a < 256; ++a) {
+    first.SetMemory(a, static_cast<uint8_t>(a ^ 0x5A));
+    second.SetMemory(a, 0xFF);
+  }
+  Name(first, "COM1");
+  Name(second, "COM2");
+  CliRun run = Run("save-profile --port COM1 -o " + Temp("p.json"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "256 bytes saved to " + Temp("p.json") + "\n");
+  // Read paced by completion: each address asked once, in order.
+  std::string reads;
+  for (int a = 0; a < 256; ++a) reads += commands::MemoryRead(a) + "ACK";
+  EXPECT_EQ(first.Received(), reads);
+
+  run = Run("apply --port COM2 --pace-ms 5 " + Temp("p.json"));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "256 of 256 bytes confirmed\n256 of 256 bytes verified\n");
+  for (int a = 0; a < 256; ++a) ASSERT_EQ(second.Memory(a), first.Memory(a)) << a;
+}
+
+TEST_F(CliModuleTest, ProfileSendsItsCommandsInOrderThenWritesThenReadsBack) {
+  VirtualModule module;
+  Name(module, "COM1");
+  WriteFile(Temp("p.json"), R"({"format": "daxo-module-profile", "version": 1,
+      "moduleType": "TRS", "commands": ["QX_CMD#C3", "QX_CMD#P5"],
+      "memory": {"0x1E": "34", "0x1D": "12", "0x40": "AB"}})");
+  const CliRun run = Run("apply --port COM1 --pace-ms 5 " + Temp("p.json"));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(module.Received(),
+            "QX_CMD#C3ACKQX_CMD#P5ACK"
+            "QX_CMD#L41D12ACKQX_CMD#L41E34ACKQX_CMD#L440ABACK"
+            "QX_CMD#L41D?ACKQX_CMD#L41E?ACKQX_CMD#L440?ACK");
+  EXPECT_EQ(run.output,
+            "QX_CMD#C3: confirmed\nQX_CMD#P5: confirmed\n"
+            "3 of 3 bytes confirmed\n3 of 3 bytes verified\n");
+}
+
+// The same bytes as the window's "SET" with the lower set, whose table the
+// window test checks against the module; here against the module's memory.
+TEST_F(CliModuleTest, FrequencyResetWritesTheResetTableWithEchoCheck) {
+  VirtualModule module;
+  Name(module, "COM1");
+  const CliRun run = Run("frequency-reset --port COM1 --set lower --pace-ms 5");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "120 of 120 bytes confirmed\n");
+  std::string expected;
+  for (int a = 0x58; a < 0x58 + 120; ++a)
+    expected += commands::MemoryWrite(a, Hex2(module.Memory(a))) + "ACK";
+  EXPECT_EQ(module.Received(), expected);
+  // Channel 0 of the lower set: transmit entry 43 93 1F 50, receive 4A 60 01 58.
+  const int at[] = {0x58, 0x59, 0x5A, 0x5B, 0x80, 0x81, 0x82, 0x83};
+  const int value[] = {0x43, 0x93, 0x1F, 0x50, 0x4A, 0x60, 0x01, 0x58};
+  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(module.Memory(at[i]), value[i]) << at[i];
+}
+
+TEST_F(CliModuleTest, CommandsAndMemorySettingsAsTheButtonsSendThem) {
+  VirtualModule module;
+  Name(module, "COM1");
+  const struct {
+    std::string args;
+    std::string wire;
+    std::string output;
+  } cases[] = {
+      {"send --port COM1 QX_CMD#T3", "QX_CMD#T3ACK",
+       "QX_CMD#T3: confirmed\nreply: DAXO Tavimo virtual module V1.00<0D><0A>\n"},
+      {"calibrate --port COM1", "QX_CMD#C7ACK", "QX_CMD#C7: confirmed\n"},
+      {"group-id --port COM1 --pace-ms 5 12 34", "QX_CMD#L41D12ACKQX_CMD#L41E34ACK",
+       "2 of 2 bytes confirmed\n"},
+      {"custom-baud --port COM1 --pace-ms 5 300",
+       "QX_CMD#L45182ACKQX_CMD#L45206ACKQX_CMD#L4538FACKQX_CMD#L4543AACK",
+       "4 of 4 bytes confirmed\n"},
+  };
+  for (const auto& c : cases) {
+    module.ClearRecords();
+    const CliRun run = Run(c.args);
+    EXPECT_EQ(run.status, 0) << c.args << "\n" << run.output;
+    EXPECT_EQ(run.output, c.output) << c.args;
+    EXPECT_TRUE(module.WaitUntil([&](const std::string& received, const std::string&) {
+      return received == c.wire;
+    })) << c.args
+        << ": " << module.Received();
+  }
+  // A transmit-only module: the command, then "ACK" 60 ms later without listening.
+  ModuleOptions transmitOnly;
+  transmitOnly.type = ModuleOptions::Type::TS;
+  VirtualModule ts(transmitOnly);
+  Name(ts, "COM2");
+  const CliRun run = Run("send --port COM2 --type TS QX_CMD#C2");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "QX_CMD#C2: sent (a transmit-only module does not echo)\n");
+  EXPECT_TRUE(ts.WaitUntil([](const std::string& received, const std::string&) {
+    return received == "QX_CMD#C2ACK";
+  })) << ts.Received();
+}
+
+TEST_F(CliModuleTest, ReadMemoryWritesTheRangeAsIntelHex) {
+  VirtualModule module;
+  for (int a = 0x10; a < 0x20; ++a) module.SetMemory(a, static_cast<uint8_t>(a));
+  Name(module, "COM1");
+  const CliRun run = Run("read-memory --port COM1 --from 0x10 --to 0x1F -o " + Temp("m.hex"));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(FileText(Temp("m.hex")),
+            ":10001000101112131415161718191A1B1C1D1E1F68\r\n:00000001FF\r\n");
+  // And back: the image written to a module of other bytes.
+  for (int a = 0x10; a < 0x20; ++a) module.SetMemory(a, 0);
+  const CliRun write = Run("write-memory --port COM1 --verify --pace-ms 5 " + Temp("m.hex"));
+  EXPECT_EQ(write.status, 0) << write.output;
+  EXPECT_EQ(write.output, "16 of 16 bytes confirmed\n16 of 16 bytes verified\n");
+  for (int a = 0x10; a < 0x20; ++a) EXPECT_EQ(module.Memory(a), a);
+}
+
+TEST_F(CliModuleTest, JsonGivesOneObjectPerEventEndingWithTheResult) {
+  VirtualModule module;
+  Name(module, "COM1");
+  const CliRun run = Run("group-id --port COM1 --pace-ms 5 --verify --json 12 34");
+  EXPECT_EQ(run.status, 0) << run.output;
+  std::vector<QJsonObject> events;
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line));
+    ASSERT_TRUE(document.isObject()) << line;
+    events.push_back(document.object());
+  }
+  ASSERT_FALSE(events.empty());
+  std::string kinds;
+  for (const QJsonObject& event : events) kinds += event["event"].toString().toStdString() + " ";
+  EXPECT_EQ(kinds, "command write command write command read command read verify verify result ");
+  const QJsonObject result = events.back();
+  EXPECT_TRUE(result["ok"].toBool());
+  EXPECT_EQ(result["confirmed"].toInt(), 2);
+  EXPECT_EQ(result["verified"].toInt(), 2);
+}
+
+// A module that echoes one address wrongly; bad files, ports and words.
+TEST_F(CliModuleTest, FaultsNameWhatWentWrongAndBadFilesWriteNothing) {
+  ModuleOptions wrong;
+  wrong.wrongCharAt = 12;
+  wrong.faultOnly = 2;  // the second write: address 0x1E
+  VirtualModule module(wrong);
+  Name(module, "COM1");
+  CliRun run = Run("group-id --port COM1 --pace-ms 5 12 34");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("0x1E: not confirmed (echo mismatch)"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("1 of 2 bytes confirmed"), std::string::npos) << run.output;
+
+  module.SetOptions({});
+  module.ClearRecords();
+  WriteFile(Temp("bad.hex"), ":01001D0012D0\n:01001E0034AE\n:00000001FF\n");
+  WriteFile(Temp("bad.json"),
+            "{\n  \"format\": \"daxo-module-profile\",\n  \"version\": 1,\n"
+            "  \"moduleType\": \"TRS\",\n  \"memory\": {\"0x1D\": \"1\"}\n}\n");
+  WriteFile(Temp("ts.json"),
+            R"({"format": "daxo-module-profile", "version": 1, "moduleType": "TS"})");
+  const struct {
+    std::string args;
+    std::string said;
+  } errors[] = {
+      {"write-memory --port COM1 " + Temp("bad.hex"),
+       "line 2: checksum AE, expected AD; nothing was written"},
+      {"apply --port COM1 " + Temp("bad.json"),
+       "line 5: the byte at \"0x1D\" is not two hexadecimal digits; nothing was sent"},
+      {"apply --port COM1 " + Temp("missing.json"), "No such file"},
+      {"apply --port COM1 " + Temp("ts.json"), "apply needs an RS or TRS module"},
+      {"read-memory --port COM1 -o " + Temp("no/such/dir.hex"), "cannot be written"},
+      {"read-memory --port COM1 --from 0x100 -o " + Temp("m.hex"), "--from needs an address"},
+      {"read-memory --port COM1 --type TS -o " + Temp("m.hex"), "cannot be read back"},
+      {"send --port COM9 QX_CMD#T3", "COM9 does not open"},
+      {"send QX_CMD#T3", "send needs --port COMn"},
+      {"group-id --port COM1 12 3g", "two upper-case hexadecimal digits"},
+      {"custom-baud --port COM1 299", "300 to 83333"},
+      {"frequency-reset --port COM1 --set middle", "--set lower or --set higher"},
+      {"send --port COM1 --baud fast QX_CMD#T3", "--baud needs a rate"},
+      {"send --port COM1 --pace QX_CMD#T3", "unknown option --pace"},
+      {"send --port COM1", "send takes 1 word"},
+  };
+  for (const auto& e : errors) {
+    run = Run(e.args);
+    EXPECT_EQ(run.status, 2) << e.args << "\n" << run.output;
+    EXPECT_NE(run.output.find(e.said), std::string::npos) << e.args << "\n" << run.output;
+    EXPECT_EQ(run.output.find("bytes confirmed"), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(module.Received(), "");  // nothing reached the module
+}
+
+TEST_F(CliModuleTest, UnplugDuringApplyTellsWhatWasWrittenSoFar) {
+  VirtualModule module;
+  Name(module, "COM1");
+  std::string profile = R"({"format": "daxo-module-profile", "version": 1, "moduleType": "TRS",
+      "memory": {)";
+  for (int a = 0; a < 40; ++a)
+    profile += (a ? ", " : "") + std::string("\"0x") + Hex2(a) + "\": \"11\"";
+  WriteFile(Temp("p.json"), profile + "}}");
+  CliRun run;
+  std::thread cli([&] { run = Run("apply --port COM1 --pace-ms 5 " + Temp("p.json")); });
+  ASSERT_TRUE(module.WaitForCommands(10, std::chrono::seconds(20)));
+  module.HangUp();
+  cli.join();
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("stopped: the port lost its line;"), std::string::npos) << run.output;
+  // What was confirmed is counted; the rest is named from where it stopped.
+  std::smatch count;
+  ASSERT_TRUE(std::regex_search(run.output, count, std::regex("\\n?(\\d+) of 40 bytes confirmed")))
+      << run.output;
+  EXPECT_GE(std::stoi(count[1]), 10);
+  EXPECT_NE(run.output.find("bytes not sent, from 0x"), std::string::npos) << run.output;
 }
 
 }  // namespace

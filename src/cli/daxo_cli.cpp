@@ -1,23 +1,62 @@
-// daxo-cli: the program's command line, without a window or a display.
+// daxo-cli: the program's command line, without a window or a display: the
+// ports, one command, the module's memory as Intel HEX, module profiles and
+// the memory settings of the window's buttons, with the same bytes on the
+// wire as the window sends for the same operation.
 //
-//   daxo-cli ports   the COM names that open now, each with the device it
-//                    leads to (and a USB adapter's maker, product and
-//                    serial number), as the settings dialog describes them
-//
-// Exit status: 0 done, 1 nothing found, 2 a usage error.
+// Exit status: 0 every byte confirmed (and verified), 1 something was not,
+// 2 a usage, file or port error.
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QFile>
+#include <QSaveFile>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
 
+#include "cli/cli_options.h"
+#include "cli/cli_report.h"
+#include "freq/cc1000_calc.h"
+#include "freq/frequency_sets.h"
+#include "memory/channel_table.h"
+#include "memory/custom_baud.h"
+#include "memory/memory_map.h"
+#include "production/module_link.h"
+#include "profile/intel_hex.h"
+#include "profile/module_profile.h"
 #include "serial/port_info.h"
 #include "serial/port_names.h"
+#include "serial/serial_comms.h"
 #include "serial/serial_device.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: daxo-cli ports\n"
-    "  ports   list the COM names that open, with the device each leads to\n";
+    "usage: daxo-cli COMMAND [OPTIONS]\n"
+    "  ports                                  the COM names that open, with their devices\n"
+    "  send --port COMn [--type T] COMMAND    one command; prints how it ended and any reply\n"
+    "  read-memory --port COMn [--from A] [--to B] -o FILE.hex\n"
+    "  write-memory --port COMn [--verify] [--pace-ms N] FILE.hex\n"
+    "  save-profile --port COMn -o FILE.json  the whole memory as a profile\n"
+    "  apply --port COMn [--pace-ms N] FILE.json   commands, bytes, read-back\n"
+    "  frequency-reset --port COMn --set lower|higher   the channel table of \"SET\"\n"
+    "  calibrate --port COMn                  \"QX_CMD#C7\" with echo check\n"
+    "  custom-baud --port COMn RATE           the module's custom UART rate (300 ... 83333)\n"
+    "  group-id --port COMn FIRST SECOND      the group identifier (hexadecimal)\n"
+    "options for every command but ports:\n"
+    "  --baud N (19200)  --type TS|RS|TRS (TRS)  --json  one JSON object per event\n"
+    "exit status: 0 all confirmed (and verified), 1 something was not, 2 usage, file or port "
+    "error\n";
+
+constexpr int kDefaultPaceMs = 60;
+
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "daxo-cli: %s\n%s", problem.c_str(), kUsage);
+  return 2;
+}
 
 int Ports() {
   int found = 0;
@@ -37,17 +76,303 @@ int Ports() {
   return 0;
 }
 
+bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) {
+    *error = path + ": " + file.errorString().toStdString();
+    return false;
+  }
+  *text = file.readAll().toStdString();
+  return true;
+}
+
+// An output file opened before the module is touched, written at the end
+// in one piece (never half a file).
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path) : path_(path), file_(QString::fromStdString(path)) {}
+  bool Open(std::string* error) {
+    if (file_.open(QIODevice::WriteOnly)) return true;
+    *error = path_ + " cannot be written: " + file_.errorString().toStdString();
+    return false;
+  }
+  bool Commit(const std::string& text, std::string* error) {
+    if (file_.write(text.data(), static_cast<qint64>(text.size())) ==
+            static_cast<qint64>(text.size()) &&
+        file_.commit())
+      return true;
+    *error = path_ + " cannot be written: " + file_.errorString().toStdString();
+    return false;
+  }
+
+ private:
+  std::string path_;
+  QSaveFile file_;
+};
+
+// What every command but "ports" shares: the options, the report and the link.
+class Session {
+ public:
+  Session(const CliOptions& options)
+      : options_(options), report_(options.Has("--json")), link_(&report_) {}
+
+  CliReport& Report() { return report_; }
+  ModuleLink& Link() { return link_; }
+  ModuleProgrammer& Programmer() { return link_.Programmer(); }
+  int ModuleType() const { return moduleType_; }
+
+  // Checks the shared options; 0, or the exit status of an error.
+  int CheckOptions() {
+    if (!options_.Has("--port")) return report_.Error(options_.command + " needs --port COMn");
+    long baud = 19200;
+    if (options_.Has("--baud") && !CliNumber(options_.Value("--baud"), 50, 4000000, &baud))
+      return report_.Error("--baud needs a rate in bits per second, such as 19200");
+    baud_ = static_cast<int>(baud);
+    moduleType_ = ModuleTypeFromName(options_.Value("--type", "TRS"));
+    if (moduleType_ < 0) return report_.Error("--type is TS, RS or TRS");
+    long pace = kDefaultPaceMs;
+    if (options_.Has("--pace-ms") && !CliNumber(options_.Value("--pace-ms"), 1, 10000, &pace))
+      return report_.Error("--pace-ms needs 1 to 10000 milliseconds");
+    paceMs_ = static_cast<int>(pace);
+    return 0;
+  }
+
+  // Opens the port; 0, or 2 with a message that says what to do.
+  int Open() {
+    std::string error;
+    const std::string port = options_.Value("--port");
+    if (!link_.Open(port, baud_, &error))
+      return report_.Error(error + ". See the ports that open with: daxo-cli ports");
+    link_.SetWritePace(paceMs_);
+    return 0;
+  }
+
+  // Reading needs a module that answers.
+  int NeedsEcho(const std::string& what) {
+    if (moduleType_ != kTransmitOnly) return 0;
+    return report_.Error(what +
+                         " needs a module that answers (RS or TRS); a transmit-only "
+                         "module cannot be read back");
+  }
+
+ private:
+  const CliOptions& options_;
+  CliReport report_;
+  ModuleLink link_;
+  int baud_ = 19200;
+  int moduleType_ = kTransceiver;
+  int paceMs_ = kDefaultPaceMs;
+};
+
+int Send(Session& s, const CliOptions& o) {
+  const std::string command = o.words[0];
+  if (int status = s.Open()) return status;
+  const CommandResult result = s.Programmer().Send(command, s.ModuleType());
+  if (!result.sent) return s.Report().Error("nothing was sent: the port's line is gone");
+  // Whatever the module says after the confirmation (a version text, an answer).
+  constexpr int kQuietMs = 300;  // a reply ends when the line stays quiet this long
+  std::string reply;
+  for (int quietMs = 0; quietMs < kQuietMs;) {
+    QEventLoop wait;
+    QTimer::singleShot(50, &wait, &QEventLoop::quit);
+    wait.exec();
+    const std::string more = s.Link().TakeReceived();
+    quietMs = more.empty() ? quietMs + 50 : 0;
+    reply += more;
+  }
+  if (!reply.empty()) s.Report().Reply(reply);
+  return result.Confirmed() ? 0 : 1;
+}
+
+int ReadMemory(Session& s, const CliOptions& o) {
+  long from = 0, to = 0xFF;
+  if (o.Has("--from") && !CliNumber(o.Value("--from"), 0, 0xFF, &from))
+    return s.Report().Error("--from needs an address 0x00 to 0xFF");
+  if (o.Has("--to") && !CliNumber(o.Value("--to"), 0, 0xFF, &to))
+    return s.Report().Error("--to needs an address 0x00 to 0xFF");
+  if (to < from) return s.Report().Error("--to comes before --from");
+  if (!o.Has("-o")) return s.Report().Error("read-memory needs -o FILE.hex");
+  if (int status = s.NeedsEcho("read-memory")) return status;
+  std::string error;
+  OutputFile out(o.Value("-o"));
+  if (!out.Open(&error)) return s.Report().Error(error);
+  if (int status = s.Open()) return status;
+
+  std::vector<std::optional<uint8_t>> values;
+  const int count = static_cast<int>(to - from + 1);
+  const JobResult job = s.Programmer().Read(static_cast<int>(from), count, &values);
+  MemoryBytes bytes;
+  std::string missing;
+  for (int i = 0; i < count; ++i) {
+    if (values[static_cast<size_t>(i)])
+      bytes[static_cast<int>(from) + i] = *values[static_cast<size_t>(i)];
+    else
+      missing += (missing.empty() ? "" : ", ") + AddressName(from + i);
+  }
+  if (!out.Commit(WriteIntelHex(bytes), &error)) return s.Report().Error(error);
+  s.Report().Say("saved", std::to_string(bytes.size()) + " of " + std::to_string(count) +
+                              " bytes read into " + o.Value("-o"));
+  if (!missing.empty()) s.Report().Say("unread", "no answer at: " + missing);
+  return missing.empty() && job.end == JobEnd::Completed ? 0 : 1;
+}
+
+int WriteBytes(Session& s, const MemoryBytes& bytes, bool verify, int moduleType) {
+  if (int status = s.Open()) return status;
+  return s.Report().Result(s.Programmer().Write(bytes, moduleType, verify));
+}
+
+int WriteMemory(Session& s, const CliOptions& o) {
+  std::string text, error;
+  if (!ReadWholeFile(o.words[0], &text, &error)) return s.Report().Error(error);
+  MemoryBytes bytes;
+  FileError fault;
+  if (!ParseIntelHex(text, &bytes, &fault))
+    return s.Report().Error(o.words[0] + ": " + fault.Text() + "; nothing was written");
+  if (bytes.empty()) return s.Report().Error(o.words[0] + " holds no bytes");
+  if (o.Has("--verify")) {
+    if (int status = s.NeedsEcho("--verify")) return status;
+  }
+  return WriteBytes(s, bytes, o.Has("--verify"), s.ModuleType());
+}
+
+int SaveProfile(Session& s, const CliOptions& o) {
+  if (!o.Has("-o")) return s.Report().Error("save-profile needs -o FILE.json");
+  if (int status = s.NeedsEcho("save-profile")) return status;
+  std::string error;
+  OutputFile out(o.Value("-o"));
+  if (!out.Open(&error)) return s.Report().Error(error);
+  if (int status = s.Open()) return status;
+  std::vector<std::optional<uint8_t>> values;
+  s.Programmer().Read(0, kModuleMemorySize, &values);
+  ModuleProfile profile;
+  profile.moduleType = s.ModuleType();
+  std::string missing;
+  for (int a = 0; a < kModuleMemorySize; ++a) {
+    if (values[static_cast<size_t>(a)])
+      profile.memory[a] = *values[static_cast<size_t>(a)];
+    else
+      missing += (missing.empty() ? "" : ", ") + AddressName(a);
+  }
+  if (!missing.empty()) {
+    s.Report().Say("unread", "no answer at: " + missing);
+    return s.Report().Error("the module did not answer at every address; nothing was saved");
+  }
+  profile.note = "saved from " + o.Value("--port") + " at " +
+                 QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
+  if (!out.Commit(ProfileText(profile), &error)) return s.Report().Error(error);
+  s.Report().Say("saved", "256 bytes saved to " + o.Value("-o"));
+  return 0;
+}
+
+int Apply(Session& s, const CliOptions& o) {
+  std::string text, error;
+  if (!ReadWholeFile(o.words[0], &text, &error)) return s.Report().Error(error);
+  ModuleProfile profile;
+  FileError fault;
+  if (!ParseProfile(text, &profile, &fault))
+    return s.Report().Error(o.words[0] + ": " + fault.Text() + "; nothing was sent");
+  if (profile.moduleType == kTransmitOnly)
+    return s.Report().Error(o.words[0] +
+                            " is for a transmit-only module, which cannot be read back: "
+                            "apply needs an RS or TRS module");
+  if (int status = s.Open()) return status;
+  return s.Report().Result(s.Programmer().Apply(profile));
+}
+
+// The memory settings of the window's buttons: the same bytes, written by
+// the write job with echo check whatever the module type, as the buttons do.
+MemoryBytes BytesOf(int first, const std::vector<std::string>& texts) {
+  MemoryBytes bytes;
+  for (size_t i = 0; i < texts.size(); ++i)
+    bytes[first + static_cast<int>(i)] = static_cast<uint8_t>(std::stoi(texts[i], nullptr, 16));
+  return bytes;
+}
+
+int FrequencyReset(Session& s, const CliOptions& o) {
+  const std::string set = o.Value("--set");
+  if (set != "lower" && set != "higher")
+    return s.Report().Error("frequency-reset needs --set lower or --set higher");
+  CC1000_Calc calc;
+  const FrequencySet frequencies = set == "higher" ? FillHigherSet() : FillLowerSet();
+  const std::vector<std::string> table = ResetChannelTable(calc, frequencies.second);
+  return WriteBytes(s, BytesOf(memory_map::kFirstTransmitBlock, table), o.Has("--verify"),
+                    kTransceiver);
+}
+
+int Calibrate(Session& s) {
+  if (int status = s.Open()) return status;
+  const CommandResult result = s.Programmer().SendDirect("QX_CMD#C7");
+  if (!result.sent) return s.Report().Error("nothing was sent: the port's line is gone");
+  return result.Confirmed() ? 0 : 1;
+}
+
+int CustomBaud(Session& s, const CliOptions& o) {
+  const std::vector<std::string> rates = CustomBaudRates();
+  if (std::find(rates.begin(), rates.end(), o.words[0]) == rates.end())
+    return s.Report().Error("custom-baud takes a rate the module offers: 300 to 83333 (\"" +
+                            o.words[0] + "\" is none; the window's list shows them all)");
+  const std::array<std::string, 4> bytes = CustomBaudBytes(std::stoi(o.words[0]));
+  return WriteBytes(s, BytesOf(memory_map::kBaudDivisorLow, {bytes.begin(), bytes.end()}),
+                    o.Has("--verify"), kTransceiver);
+}
+
+int GroupId(Session& s, const CliOptions& o) {
+  for (const std::string& word : o.words) {
+    if (word.size() != 2 || !IsHexText(word))
+      return s.Report().Error(
+          "group-id takes two bytes as two upper-case hexadecimal digits "
+          "each, such as: group-id 12 34");
+  }
+  return WriteBytes(s, BytesOf(memory_map::kGroupIdFirst, o.words), o.Has("--verify"),
+                    kTransceiver);
+}
+
+struct CommandEntry {
+  CliCommandShape shape;
+  std::function<int(Session&, const CliOptions&)> run;
+};
+
+std::map<std::string, CommandEntry> Commands() {
+  const std::set<std::string> shared = {"--port", "--baud", "--type"};
+  auto with = [&](std::set<std::string> more) {
+    more.insert(shared.begin(), shared.end());
+    return more;
+  };
+  return {
+      {"send", {{shared, {"--json"}, 1}, Send}},
+      {"read-memory", {{with({"--from", "--to", "-o"}), {"--json"}, 0}, ReadMemory}},
+      {"write-memory", {{with({"--pace-ms"}), {"--json", "--verify"}, 1}, WriteMemory}},
+      {"save-profile", {{with({"-o"}), {"--json"}, 0}, SaveProfile}},
+      {"apply", {{with({"--pace-ms"}), {"--json"}, 1}, Apply}},
+      {"frequency-reset",
+       {{with({"--set", "--pace-ms"}), {"--json", "--verify"}, 0}, FrequencyReset}},
+      {"calibrate",
+       {{shared, {"--json"}, 0}, [](Session& s, const CliOptions&) { return Calibrate(s); }}},
+      {"custom-baud", {{with({"--pace-ms"}), {"--json", "--verify"}, 1}, CustomBaud}},
+      {"group-id", {{with({"--pace-ms"}), {"--json", "--verify"}, 2}, GroupId}},
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);  // for the device database behind Qt Serial Port
-  const QStringList args = QCoreApplication::arguments();
-  if (args.size() == 2 && args[1] == QLatin1String("ports")) return Ports();
-  if (args.size() == 2 && (args[1] == QLatin1String("--help") || args[1] == QLatin1String("-h"))) {
+  QCoreApplication app(argc, argv);  // the event loop that drives the module core's timers
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Usage("a command is needed");
+  if (args[0] == "--help" || args[0] == "-h") {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  std::fprintf(stderr, "daxo-cli: %s\n%s",
-               args.size() < 2 ? "a command is needed" : "unknown command or extra words", kUsage);
-  return 2;
+  if (args[0] == "ports") return args.size() == 1 ? Ports() : Usage("ports takes no options");
+  const auto commands = Commands();
+  const auto entry = commands.find(args[0]);
+  if (entry == commands.end()) return Usage("unknown command " + args[0]);
+  CliOptions options;
+  options.command = args[0];
+  std::string error;
+  if (!ParseCli({args.begin() + 1, args.end()}, entry->second.shape, &options, &error))
+    return Usage(error);
+  Session session(options);
+  if (int status = session.CheckOptions()) return status;
+  return entry->second.run(session, options);
 }

@@ -1,6 +1,7 @@
 // The memory loops: the read-all loop, the write job and the blind write
 // job, one step per tick, between EepromImage and the module, with the
 // record of what each byte came to.
+#include <algorithm>
 #include <cstdio>
 
 #include "core/module_core.h"
@@ -92,9 +93,30 @@ void ModuleCore::StartReadAll(int intervalMs) {
   BeginJob(JobKind::ReadAll, 0, kMemorySize);
   events_->ListingCleared();
   MemAddress = 0;
+  readEnd_ = kMemorySize;
+  listing_ = true;
   RetryTicks = 0;
   tickers_.readAll->SetInterval(intervalMs);
   tickers_.readAll->Start();
+}
+
+void ModuleCore::StartRead(int first, int count, int intervalMs) {
+  first = std::clamp(first, 0, kMemorySize);
+  count = std::clamp(count, 0, kMemorySize - first);
+  StopOtherLoops(tickers_.readAll);
+  BeginJob(JobKind::ReadAll, first, count);
+  MemAddress = first;
+  readEnd_ = first + count;
+  listing_ = false;
+  RetryTicks = 0;
+  tickers_.readAll->SetInterval(intervalMs);
+  tickers_.readAll->Start();
+}
+
+void ModuleCore::ReadNextNow() {
+  // Only while the read runs: its step would otherwise act on another
+  // loop's address.
+  if (tickers_.readAll->IsActive()) ReadAllTick();
 }
 
 void ModuleCore::StartWriteJob(int first, int count) {
@@ -181,8 +203,8 @@ bool ModuleCore::ReadAllStep() {
   bool gaveUp;
   if (WaitingForTransaction(&gaveUp)) return true;  // the slot of an abandoned read keeps its text
   RetryTicks = 0;
-  if (MemAddress > kMemorySize) return EndJob(JobEnd::Completed);
-  if (MemAddress > 0) {
+  if (MemAddress > readEnd_) return EndJob(JobEnd::Completed);
+  if (MemAddress > 0 && listing_) {
     const int a = MemAddress - 1;
     std::string listing;
     if (a % 16 == 0) listing = "\r\n" + Hex("0x%02X", a) + "\t";
@@ -190,7 +212,7 @@ bool ModuleCore::ReadAllStep() {
     listing += (slot.empty() ? "--" : slot) + ", ";  // an empty slot never shows as "(null)"
     events_->Listed(listing);
   }
-  if (MemAddress >= kMemorySize) return EndJob(JobEnd::Completed);
+  if (MemAddress >= readEnd_) return EndJob(JobEnd::Completed);
   if (!LineUp()) return EndWithoutLine(JobKind::ReadAll);
   RecordSent(false);
   Transaction.Begin(commands::MemoryRead(MemAddress), *Port(), 2,

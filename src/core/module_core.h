@@ -59,6 +59,8 @@ class ModuleCore {
   void SendDirect(const std::string& command);
   void WatchdogTick();
   void DelayedAckTick();
+  // A transmit-only module's "ACK" is still to be sent.
+  bool DelayedAckPending() const { return tickers_.delayedAck->IsActive(); }
   // Ends the transaction in flight, if any (reported as abandoned).
   void Abandon();
 
@@ -70,8 +72,16 @@ class ModuleCore {
   // The memory loops. A start ends any other loop (and a read in flight no
   // longer fills its slot); the same loop started again takes the new values.
   void StartReadAll(int intervalMs);
+  // Reads `count` addresses from `first` into the image, one a tick, without
+  // the listing: for a caller that keeps the values itself.
+  void StartRead(int first, int count, int intervalMs);
+  // The read loop's next step at once, when it runs: reads paced by the
+  // end of the one before rather than by the tick.
+  void ReadNextNow();
   void StartWriteJob(int first, int count);
   void StartBlindWriteJob(int first, int count);
+  // The write job's rhythm (the window keeps its timer's 60 ms).
+  void SetWritePace(int ms) { tickers_.writeJob->SetInterval(ms); }
   void ReadAllTick();
   void WriteJobTick();
   void BlindWriteTick();
@@ -125,6 +135,8 @@ class ModuleCore {
   ModuleTickers tickers_;
   ModuleEvents* events_;
   std::function<SerialComms*()> port_;
-  Job job_;  // guarded by Transaction.Lock
+  Job job_;                    // guarded by Transaction.Lock
+  int readEnd_ = kMemorySize;  // one past the last address of the running read
+  bool listing_ = true;        // the running read lists what it read
   bool nothingSentSaid_ = false;
 };

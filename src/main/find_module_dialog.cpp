@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "main/main_thread_queue.h"
+#include "common/main_thread_queue.h"
 
 FindModuleDialog::FindModuleDialog(std::vector<std::string> ports, QWidget* parent)
     : QDialog(parent), ports_(std::move(ports)), queue_(new MainThreadQueue(this)) {

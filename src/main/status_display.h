@@ -12,8 +12,8 @@
 #include <atomic>
 #include <functional>
 
+#include "common/main_thread_queue.h"
 #include "core/status_text.h"
-#include "main/main_thread_queue.h"
 
 class QAction;
 class QLabel;

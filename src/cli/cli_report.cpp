@@ -1,0 +1,187 @@
+#include "cli/cli_report.h"
+
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cstdio>
+
+namespace {
+
+const char* WhyText(NotConfirmed why) {
+  switch (why) {
+    case NotConfirmed::Mismatch:
+      return "echo mismatch";
+    case NotConfirmed::Silence:
+      return "no answer";
+    case NotConfirmed::EmptySlot:
+      return "no value";
+  }
+  return "";
+}
+
+QString Q(const std::string& s) {
+  return QString::fromLatin1(s.data(), static_cast<int>(s.size()));
+}
+
+}  // namespace
+
+std::string CommandEndText(const CommandReport& report) {
+  switch (report.end) {
+    case CommandEnd::Confirmed:
+      return "confirmed";
+    case CommandEnd::FastAck:
+      return "fast ACK";
+    case CommandEnd::Mismatch:
+      return "echo mismatch at character " + std::to_string(report.mismatchAt);
+    case CommandEnd::NoAnswer:
+      return "no answer";
+    case CommandEnd::SentWithoutEcho:
+      return "sent (a transmit-only module does not echo)";
+    case CommandEnd::TakenOverByLoop:
+    case CommandEnd::Replaced:
+    case CommandEnd::Abandoned:
+      break;
+  }
+  return "abandoned";
+}
+
+CliReport::CliReport(bool json) : json_(json), terminal_(::isatty(STDERR_FILENO) == 1) {}
+
+void CliReport::Emit(const QJsonObject& object) {
+  std::printf("%s\n", QJsonDocument(object).toJson(QJsonDocument::Compact).constData());
+  std::fflush(stdout);
+}
+
+void CliReport::EndProgress() {
+  if (!progressShown_) return;
+  std::fputs("\r\033[K", stderr);
+  progressShown_ = false;
+}
+
+void CliReport::CommandDone(const CommandReport& report) {
+  if (json_) {
+    QJsonObject o{{"event", "command"},
+                  {"command", Q(report.command)},
+                  {"outcome", Q(CommandEndText(report))}};
+    if (report.end == CommandEnd::Mismatch) o["mismatchAt"] = report.mismatchAt;
+    return Emit(o);
+  }
+  // Bytes of a memory job say their end through ByteDone.
+  if (report.command.rfind("QX_CMD#L4", 0) == 0) return;
+  EndProgress();
+  std::printf("%s: %s\n", report.command.c_str(), CommandEndText(report).c_str());
+}
+
+void CliReport::ByteDone(JobKind kind, int address, bool confirmed) {
+  if (json_) {
+    return Emit({{"event", kind == JobKind::ReadAll ? "read" : "write"},
+                 {"address", Q(AddressName(address))},
+                 {"confirmed", confirmed}});
+  }
+  if (confirmed) return;
+  EndProgress();
+  std::printf("%s: %s not confirmed\n", AddressName(address).c_str(),
+              kind == JobKind::ReadAll ? "read" : "write");
+}
+
+void CliReport::Progress(const std::string& stage, int done, int total) {
+  if (json_ || !terminal_ || total <= 0) return;
+  constexpr int kWidth = 30;
+  const int filled = kWidth * done / total;
+  std::fprintf(stderr, "\r%-6s [%s%s] %d/%d", stage.c_str(), std::string(filled, '#').c_str(),
+               std::string(kWidth - filled, ' ').c_str(), done, total);
+  progressShown_ = true;
+  if (done >= total) EndProgress();
+}
+
+void CliReport::Verified(int address, int expected, int read) {
+  if (json_) {
+    QJsonObject o{{"event", "verify"},
+                  {"address", Q(AddressName(address))},
+                  {"expected", Q(HexByte(expected))},
+                  {"matches", read == expected}};
+    o["read"] = read < 0 ? QJsonValue() : QJsonValue(Q(HexByte(read)));
+    return Emit(o);
+  }
+  if (read == expected) return;
+  EndProgress();
+  if (read < 0)
+    std::printf("%s: wrote %s, read back nothing\n", AddressName(address).c_str(),
+                HexByte(expected).c_str());
+  else
+    std::printf("%s: wrote %s, read back %s\n", AddressName(address).c_str(),
+                HexByte(expected).c_str(), HexByte(read).c_str());
+}
+
+void CliReport::Say(const std::string& event, const std::string& text) {
+  if (json_) return Emit({{"event", Q(event)}, {"message", Q(text)}});
+  EndProgress();
+  std::printf("%s\n", text.c_str());
+}
+
+void CliReport::Reply(const std::string& bytes) {
+  if (json_) return Emit({{"event", "reply"}, {"text", Q(bytes)}});
+  std::string shown;
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7F) {
+      shown += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<%02X>", c);
+      shown += hex;
+    }
+  }
+  std::printf("reply: %s\n", shown.c_str());
+}
+
+int CliReport::Result(const ProgramResult& result) {
+  EndProgress();
+  const bool good = result.AllGood();
+  if (json_) {
+    QJsonObject o{{"event", "result"},
+                  {"ok", good},
+                  {"bytes", result.bytesTotal},
+                  {"confirmed", result.bytesConfirmed}};
+    if (result.verified) o["verified"] = result.bytesVerified;
+    QJsonArray failed, notSent, differ;
+    for (const auto& [address, why] : result.notConfirmed)
+      failed.append(QJsonObject{{"address", Q(AddressName(address))}, {"why", WhyText(why)}});
+    for (int address : result.notSent) notSent.append(Q(AddressName(address)));
+    for (const auto& d : result.differences) differ.append(Q(AddressName(d.address)));
+    o["notConfirmed"] = failed;
+    o["notSent"] = notSent;
+    o["differ"] = differ;
+    if (!result.stoppedBecause.empty()) o["stopped"] = Q(result.stoppedBecause);
+    Emit(o);
+    return good ? 0 : 1;
+  }
+  for (const auto& [address, why] : result.notConfirmed)
+    std::printf("%s: not confirmed (%s)\n", AddressName(address).c_str(), WhyText(why));
+  if (result.bytesTotal > 0)
+    std::printf("%d of %d bytes confirmed\n", result.bytesConfirmed, result.bytesTotal);
+  if (result.verified) {
+    std::printf("%d of %d bytes verified\n", result.bytesVerified, result.bytesTotal);
+    if (!result.differences.empty()) {
+      std::string list;
+      for (const auto& d : result.differences)
+        list += (list.empty() ? "" : ", ") + AddressName(d.address);
+      std::printf("differ at: %s\n", list.c_str());
+    }
+  }
+  if (!result.stoppedBecause.empty()) {
+    std::printf("stopped: %s", result.stoppedBecause.c_str());
+    if (!result.notSent.empty())
+      std::printf("; %zu bytes not sent, from %s", result.notSent.size(),
+                  AddressName(result.notSent.front()).c_str());
+    std::printf("\n");
+  }
+  return good ? 0 : 1;
+}
+
+int CliReport::Error(const std::string& text) {
+  EndProgress();
+  if (json_) Emit({{"event", "error"}, {"message", Q(text)}});
+  std::fprintf(stderr, "daxo-cli: %s\n", text.c_str());
+  return 2;
+}

@@ -1,0 +1,108 @@
+#include "production/module_link.h"
+
+#include "protocol/qx_cmd.h"
+#include "serial/serial_comms.h"
+
+ModuleLink* ModuleLink::current_ = nullptr;
+
+namespace {
+
+// The rhythms of the window's timers, which the module is used to.
+constexpr int kWatchdogMs = 50;
+constexpr int kDelayedAckMs = 60;
+constexpr int kReadAllMs = 50;
+constexpr int kWriteJobMs = 60;
+constexpr int kBlindWriteMs = 150;
+
+}  // namespace
+
+ModuleLink::ModuleLink(ProgrammerListener* listener)
+    : programmer_(listener),
+      core_({&watchdogTicker_, &delayedAckTicker_, &readAllTicker_, &writeJobTicker_,
+             &blindWriteTicker_},
+            programmer_, [this] { return port_.get(); }) {
+  programmer_.Attach(core_);
+  const std::pair<QTimer*, int> intervals[] = {{&watchdog_, kWatchdogMs},
+                                               {&delayedAck_, kDelayedAckMs},
+                                               {&readAll_, kReadAllMs},
+                                               {&writeJob_, kWriteJobMs},
+                                               {&blindWrite_, kBlindWriteMs}};
+  for (const auto& [timer, ms] : intervals) {
+    timer->setInterval(ms);
+    timer->setTimerType(Qt::PreciseTimer);
+  }
+  QObject::connect(&watchdog_, &QTimer::timeout, [this] { core_.WatchdogTick(); });
+  QObject::connect(&delayedAck_, &QTimer::timeout, [this] { core_.DelayedAckTick(); });
+  QObject::connect(&readAll_, &QTimer::timeout, [this] { core_.ReadAllTick(); });
+  QObject::connect(&writeJob_, &QTimer::timeout, [this] { core_.WriteJobTick(); });
+  QObject::connect(&blindWrite_, &QTimer::timeout, [this] { core_.BlindWriteTick(); });
+  core_.Transaction.LogLine = &ModuleLink::LogLine;
+  current_ = this;
+  Transactions = &core_.Transaction;
+}
+
+ModuleLink::~ModuleLink() {
+  for (QTimer* timer : {&watchdog_, &delayedAck_, &readAll_, &writeJob_, &blindWrite_})
+    timer->stop();
+  core_.Abandon();
+  port_.reset();  // the receive thread ends here, before the hooks lose their target
+  Transactions = nullptr;
+  current_ = nullptr;
+}
+
+namespace {
+
+// Keeps the reason an open failed, which the throwing constructor drops.
+class OpenFailureTap final : public PortTap {
+ public:
+  void Event(const std::string& /*port*/, PortEvent event, const std::string& detail) override {
+    if (event == PortEvent::Failed) reason = detail;
+  }
+  std::string reason;
+};
+
+}  // namespace
+
+bool ModuleLink::Open(const std::string& portName, int baud, std::string* error) {
+  OpenFailureTap tap;
+  try {
+    auto port = std::make_unique<SerialComms>(portName, &tap);
+    port->SetTap(nullptr);
+    port->SetBaudRate(std::to_string(baud));
+    port->SetFlowControl("NONE");
+    port->SetReceiveHook(&ModuleLink::OutsideTransaction);
+    port_ = std::move(port);
+    return true;
+  } catch (const SerialComms::Error&) {
+    *error = portName + " does not open" + (tap.reason.empty() ? "" : ": " + tap.reason);
+    return false;
+  }
+}
+
+std::string ModuleLink::TakeReceived() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string taken;
+  taken.swap(received_);
+  return taken;
+}
+
+std::vector<std::string> ModuleLink::TakeLogLines() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string> taken;
+  taken.swap(logLines_);
+  return taken;
+}
+
+void ModuleLink::OutsideTransaction(const char* data, int count) {
+  ModuleLink* link = current_;
+  if (!link) return;
+  std::lock_guard<std::mutex> lock(link->mutex_);
+  link->received_.append(data, static_cast<size_t>(count));
+}
+
+void ModuleLink::LogLine(const char* data, int count) {
+  ModuleLink* link = current_;
+  if (!link) return;
+  std::lock_guard<std::mutex> lock(link->mutex_);
+  link->logLines_.emplace_back(data, static_cast<size_t>(count));
+}

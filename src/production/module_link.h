@@ -1,0 +1,58 @@
+// ModuleLink: a port and a module core driven by timers of their own, for a
+// program without a window (the command line, tests, benchmarks). One at a
+// time per process: the transaction hook and the receive hook find it
+// through a static pointer, as they are plain functions.
+//
+// Main thread only, except that the hooks run on the receive thread.
+#pragma once
+
+#include <QTimer>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/module_core.h"
+#include "core/ticker.h"
+#include "production/module_programmer.h"
+
+class SerialComms;
+
+class ModuleLink {
+ public:
+  explicit ModuleLink(ProgrammerListener* listener = nullptr);
+  ~ModuleLink();
+  ModuleLink(const ModuleLink&) = delete;
+  ModuleLink& operator=(const ModuleLink&) = delete;
+
+  // Opens `portName` (a COM name) at `baud`, 8N1, no handshaking. False with
+  // *error set (the system's reason) when it cannot.
+  bool Open(const std::string& portName, int baud, std::string* error);
+  SerialComms* Port() const { return port_.get(); }
+  ModuleCore& Core() { return core_; }
+  ModuleProgrammer& Programmer() { return programmer_; }
+  // The write job's rhythm; 60 ms unless changed.
+  void SetWritePace(int ms) { core_.SetWritePace(ms); }
+
+  // What arrived outside any transaction (a reply, a version text) since
+  // the last call, and the activity log's lines.
+  std::string TakeReceived();
+  std::vector<std::string> TakeLogLines();
+
+ private:
+  static void OutsideTransaction(const char* data, int count);
+  static void LogLine(const char* data, int count);
+
+  QTimer watchdog_, delayedAck_, readAll_, writeJob_, blindWrite_;
+  QTimerTicker watchdogTicker_{&watchdog_}, delayedAckTicker_{&delayedAck_},
+      readAllTicker_{&readAll_}, writeJobTicker_{&writeJob_}, blindWriteTicker_{&blindWrite_};
+  ModuleProgrammer programmer_;
+  std::unique_ptr<SerialComms> port_;
+  ModuleCore core_;
+
+  std::mutex mutex_;  // guards the two below (the receive thread adds to them)
+  std::string received_;
+  std::vector<std::string> logLines_;
+
+  static ModuleLink* current_;
+};

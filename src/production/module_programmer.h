@@ -1,0 +1,127 @@
+// ModuleProgrammer: whole operations on one module over a ModuleCore (send a
+// command and wait for its end, write bytes, read them back, apply a
+// profile), for the command line and the window alike, so that both send
+// the same bytes for the same operation.
+//
+// It sees the core's reports as its ModuleEvents (the command line builds
+// the core with it; the window hands its reports on) and copies each to the
+// main thread, where all its state lives. An operation runs the main
+// thread's event loop until its end, so the front end's timers keep driving
+// the core; Cancel (from a button, say) ends it early.
+//
+// Reads are paced by completion: the next address is asked as soon as the
+// last one ended. Writes keep the core's write rhythm.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/main_thread_queue.h"
+#include "core/module_events.h"
+#include "profile/module_profile.h"
+
+class ModuleCore;
+
+// What the programmer tells as it goes (main thread).
+class ProgrammerListener {
+ public:
+  virtual ~ProgrammerListener() = default;
+  virtual void CommandDone(const CommandReport& /*report*/) {}
+  virtual void ByteDone(JobKind /*kind*/, int /*address*/, bool /*confirmed*/) {}
+  // A stage ("write", "verify", "read") has `done` of `total` steps behind it.
+  virtual void Progress(const std::string& /*stage*/, int /*done*/, int /*total*/) {}
+  // A byte read back: `read` is -1 when the module did not answer.
+  virtual void Verified(int /*address*/, int /*expected*/, int /*read*/) {}
+};
+
+struct CommandResult {
+  CommandReport report;
+  bool sent = false;  // false: no open port, nothing left
+
+  bool Confirmed() const {
+    return sent && (report.end == CommandEnd::Confirmed || report.end == CommandEnd::FastAck ||
+                    report.end == CommandEnd::SentWithoutEcho);
+  }
+};
+
+// The outcome of writing (and reading back) some memory bytes, or of a profile.
+struct ProgramResult {
+  std::vector<CommandResult> commands;  // those sent, in order
+  int bytesTotal = 0;
+  int bytesConfirmed = 0;                                  // echoed and acknowledged
+  std::vector<std::pair<int, NotConfirmed>> notConfirmed;  // address, why
+  std::vector<int> notSent;                                // left out after a stop
+  std::string stoppedBecause;                              // empty, or why the rest was not done
+  bool verified = false;                                   // the bytes were read back
+  int bytesVerified = 0;
+  struct Difference {
+    int address;
+    int expected;
+    int read;  // -1: no answer
+  };
+  std::vector<Difference> differences;
+
+  bool AllGood() const;
+};
+
+class ModuleProgrammer final : public ModuleEvents {
+ public:
+  // Built on the main thread; the listener, if any, outlives it.
+  explicit ModuleProgrammer(ProgrammerListener* listener = nullptr);
+  ~ModuleProgrammer() override;
+  void Attach(ModuleCore& core) { core_ = &core; }
+
+  // One command the way the module type needs (as SendCommand); waits for
+  // its end, and for a transmit-only module's "ACK".
+  CommandResult Send(const std::string& command, int moduleType);
+  // A transaction with echo check whatever the module type ("Calibrate").
+  CommandResult SendDirect(const std::string& command);
+
+  // Reads `count` addresses from `first`: values[i] is empty where the
+  // module gave no two-digit answer.
+  JobResult Read(int first, int count, std::vector<std::optional<uint8_t>>* values);
+  // Writes the bytes (an echoing module confirms each; a transmit-only one
+  // gets the blind write) and, with `verify`, reads every one back.
+  ProgramResult Write(const MemoryBytes& bytes, int moduleType, bool verify);
+  // Sends the profile's commands in order, writes its bytes, reads them back.
+  // Stops at the first command not confirmed.
+  ProgramResult Apply(const ModuleProfile& profile);
+
+  // Ends the running operation: what was not done is reported as such.
+  void Cancel();
+  bool Cancelled() const { return cancelled_; }
+
+  // ModuleEvents: any thread, the core's lock held; copied to the main thread.
+  void CommandEnded(const CommandReport& report) override;
+  void ByteConfirmed(JobKind kind, int address) override;
+  void ByteNotConfirmed(JobKind kind, int address, NotConfirmed why) override;
+  void JobFinished(const JobResult& result) override;
+
+ private:
+  // Runs the event loop until `done` holds, the operation is cancelled or
+  // `timeoutMs` pass; returns whether `done` held.
+  bool WaitFor(const std::function<bool()>& done, int timeoutMs);
+  JobResult RunJob(const std::function<void()>& start);
+  CommandResult WaitForCommand(int endedBefore, int timeoutMs);
+  void WriteRuns(const MemoryBytes& bytes, int moduleType, ProgramResult* result);
+  void VerifyRuns(const MemoryBytes& bytes, ProgramResult* result);
+
+  ProgrammerListener* listener_;
+  ModuleCore* core_ = nullptr;
+  std::unique_ptr<MainThreadQueue> queue_;
+  // Main thread only: what the reports brought.
+  int commandsHandled_ = 0;
+  CommandReport lastReport_;
+  int jobsHandled_ = 0;
+  JobResult lastJob_;
+  int stepsDone_ = 0, stepsTotal_ = 0;
+  std::string stage_;
+  bool readPaced_ = false;
+  bool cancelled_ = false;
+  // Any thread: commands ended, counted where the report arises.
+  std::atomic<int> commandsEnded_{0};
+};

@@ -1,0 +1,25 @@
+#include "profile/memory_bytes.h"
+
+#include <cstdio>
+
+std::vector<AddressRun> Runs(const MemoryBytes& bytes) {
+  std::vector<AddressRun> runs;
+  for (const auto& [address, value] : bytes) {
+    if (runs.empty() || runs.back().first + static_cast<int>(runs.back().bytes.size()) != address)
+      runs.push_back({address, {}});
+    runs.back().bytes.push_back(value);
+  }
+  return runs;
+}
+
+std::string HexByte(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+  return text;
+}
+
+std::string AddressName(long address) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%02lX", address);
+  return text;
+}

@@ -1,0 +1,151 @@
+#include "profile/module_profile.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kFormat = "daxo-module-profile";
+constexpr int kVersion = 1;
+constexpr size_t kLongestCommand = 199;  // what the echo check can hold
+const char* const kTypeNames[] = {"TS", "RS", "TRS"};
+
+// The line on which `needle` first stands in `text`, or 1.
+int LineOf(const std::string& text, const std::string& needle) {
+  const size_t at = text.find(needle);
+  if (at == std::string::npos) return 1;
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+}
+
+int LineAtOffset(const std::string& text, int offset) {
+  const size_t end = std::min(text.size(), static_cast<size_t>(std::max(offset, 0)));
+  return 1 +
+         static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(end), '\n'));
+}
+
+std::string Quoted(const QString& s) { return "\"" + s.toStdString() + "\""; }
+
+bool ParseHexNumber(const QString& digits, int* value) {
+  if (digits.isEmpty() || digits.size() > 2) return false;
+  bool ok = false;
+  *value = digits.toInt(&ok, 16);
+  return ok && !digits.startsWith('+') && !digits.startsWith('-');
+}
+
+}  // namespace
+
+const char* ModuleTypeName(int moduleType) {
+  return moduleType >= 0 && moduleType <= 2 ? kTypeNames[moduleType] : "";
+}
+
+int ModuleTypeFromName(const std::string& name) {
+  for (int i = 0; i <= 2; ++i)
+    if (name == kTypeNames[i]) return i;
+  return -1;
+}
+
+std::string CommandProblem(const std::string& command) {
+  if (command.rfind("QX_CMD#", 0) != 0) return "a command starts with \"QX_CMD#\"";
+  if (command.size() > kLongestCommand) return "a command has at most 199 characters";
+  for (char c : command)
+    if (c < 0x20 || c > 0x7E) return "a command holds printable ASCII only";
+  return "";
+}
+
+bool ParseProfile(const std::string& text, ModuleProfile* profile, FileError* error) {
+  QJsonParseError parseError;
+  const QJsonDocument document =
+      QJsonDocument::fromJson(QByteArray::fromStdString(text), &parseError);
+  if (parseError.error != QJsonParseError::NoError) {
+    *error = {LineAtOffset(text, parseError.offset), parseError.errorString().toStdString()};
+    return false;
+  }
+  auto fail = [&](const std::string& needle, const std::string& what) {
+    *error = {LineOf(text, needle), what};
+    return false;
+  };
+  if (!document.isObject()) return fail("", "a profile is a JSON object");
+  const QJsonObject root = document.object();
+  for (const QString& key : root.keys()) {
+    if (key != "format" && key != "version" && key != "moduleType" && key != "note" &&
+        key != "commands" && key != "memory")
+      return fail(Quoted(key), "unknown key " + Quoted(key));
+  }
+  if (root.value("format").toString() != kFormat)
+    return fail("\"format\"", std::string("\"format\" must be \"") + kFormat + "\"");
+  if (root.value("version").toInt(-1) != kVersion || !root.value("version").isDouble())
+    return fail("\"version\"", "\"version\" must be 1, the version this program reads");
+
+  ModuleProfile read;
+  read.moduleType = ModuleTypeFromName(root.value("moduleType").toString().toStdString());
+  if (read.moduleType < 0)
+    return fail("\"moduleType\"", "\"moduleType\" must be \"TS\", \"RS\" or \"TRS\"");
+  if (root.contains("note") && !root.value("note").isString())
+    return fail("\"note\"", "\"note\" must be a text");
+  read.note = root.value("note").toString().toStdString();
+
+  const QJsonValue commands = root.value("commands");
+  if (!commands.isUndefined() && !commands.isArray())
+    return fail("\"commands\"", "\"commands\" must be a list of texts");
+  for (const QJsonValue& value : commands.toArray()) {
+    if (!value.isString()) return fail("\"commands\"", "\"commands\" must be a list of texts");
+    const std::string command = value.toString().toStdString();
+    const std::string problem = CommandProblem(command);
+    if (!problem.empty()) {
+      // A command with escapes is not found as it reads: its list's line then.
+      const std::string quoted = Quoted(value.toString());
+      return fail(text.find(quoted) != std::string::npos ? quoted : "\"commands\"",
+                  problem + ": " + quoted);
+    }
+    read.commands.push_back(command);
+  }
+
+  const QJsonValue memory = root.value("memory");
+  if (!memory.isUndefined() && !memory.isObject())
+    return fail("\"memory\"", "\"memory\" must map addresses to bytes");
+  const QJsonObject bytes = memory.toObject();
+  for (auto it = bytes.begin(); it != bytes.end(); ++it) {
+    const QString key = it.key();
+    int address = 0, value = 0;
+    if (!key.startsWith("0x") || !ParseHexNumber(key.mid(2), &address))
+      return fail(Quoted(key), "memory address " + Quoted(key) + " is not \"0x00\" to \"0xFF\"");
+    if (!it.value().isString() || it.value().toString().size() != 2 ||
+        !ParseHexNumber(it.value().toString(), &value))
+      return fail(Quoted(key), "the byte at " + Quoted(key) + " is not two hexadecimal digits");
+    if (read.memory.count(address))
+      return fail(Quoted(key), "address " + Quoted(key) + " given twice");
+    read.memory[address] = static_cast<uint8_t>(value);
+  }
+  *profile = std::move(read);
+  return true;
+}
+
+std::string ProfileText(const ModuleProfile& profile) {
+  // Written by hand so that the keys keep this order and addresses go up.
+  auto quote = [](const std::string& s) {
+    return QJsonDocument(QJsonArray{QString::fromStdString(s)})
+        .toJson(QJsonDocument::Compact)
+        .mid(1)
+        .chopped(1)
+        .toStdString();
+  };
+  std::string out = "{\n";
+  out += "  \"format\": \"" + std::string(kFormat) + "\",\n";
+  out += "  \"version\": " + std::to_string(kVersion) + ",\n";
+  out += "  \"moduleType\": \"" + std::string(ModuleTypeName(profile.moduleType)) + "\",\n";
+  if (!profile.note.empty()) out += "  \"note\": " + quote(profile.note) + ",\n";
+  out += "  \"commands\": [";
+  for (size_t i = 0; i < profile.commands.size(); ++i)
+    out += (i ? ", " : "") + quote(profile.commands[i]);
+  out += "],\n  \"memory\": {";
+  bool first = true;
+  for (const auto& [address, value] : profile.memory) {
+    out += first ? "\n" : ",\n";
+    out += "    \"" + AddressName(address) + "\": \"" + HexByte(value) + "\"";
+    first = false;
+  }
+  out += first ? "}\n}\n" : "\n  }\n}\n";
+  return out;
+}

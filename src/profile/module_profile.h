@@ -1,0 +1,44 @@
+// ModuleProfile: how one module is set up, to be given to others alike: the
+// commands to send in order and the memory bytes to write.
+//
+// The file is JSON:
+//
+//   {
+//     "format": "daxo-module-profile",
+//     "version": 1,
+//     "moduleType": "TRS",                 // "TS", "RS" or "TRS"
+//     "note": "free text",                 // optional
+//     "commands": ["QX_CMD#C3", "QX_CMD#P5"],
+//     "memory": { "0x1D": "12", "0x1E": "34" }
+//   }
+//
+// "commands" and "memory" may be missing or empty. A command is "QX_CMD#"
+// and printable ASCII, at most 199 characters; a memory key is an address
+// "0x00" to "0xFF", its value two hexadecimal digits.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "profile/memory_bytes.h"
+
+struct ModuleProfile {
+  int moduleType = 2;  // the "Module Type:" choice: 0 TS, 1 RS, 2 TRS
+  std::string note;
+  std::vector<std::string> commands;
+  MemoryBytes memory;
+};
+
+// "TS", "RS", "TRS" and back; -1 for a name that is none of them.
+const char* ModuleTypeName(int moduleType);
+int ModuleTypeFromName(const std::string& name);
+
+// False, with *error set (the line of the fault), when `text` is not a
+// valid profile; *profile is then left as it was.
+bool ParseProfile(const std::string& text, ModuleProfile* profile, FileError* error);
+
+// The profile as the file holds it (UTF-8, LF line ends, keys in address order).
+std::string ProfileText(const ModuleProfile& profile);
+
+// Empty when `command` may go into a profile, else what is wrong with it.
+std::string CommandProblem(const std::string& command);
