@@ -16,30 +16,12 @@
 #include <string>
 #include <thread>
 
+#include "cli_run.h"
 #include "protocol/command_texts.h"
 #include "temp_dir.h"
 #include "virtual_module.h"
 
 namespace {
-
-struct CliRun {
-  std::string output;  // standard output and error
-  int status = -1;
-};
-
-CliRun Cli(const std::string& portDir, const std::string& args) {
-  const std::string command =
-      "env DAXO_PORT_DIR='" + portDir +
-      "' DAXO_NO_DEFAULT_PORTS=1 QT_QPA_PLATFORM=offscreen '" DAXO_CLI "' " + args + " 2>&1";
-  CliRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 512> buffer;
-  while (std::fgets(buffer.data(), buffer.size(), pipe)) run.output += buffer.data();
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 TEST(CliTest, PortsListsWhatOpensWithItsDevice) {
   VirtualModule module;

@@ -121,7 +121,7 @@ TEST_F(TrafficToolsTest, RecordFileThatCannotBeWrittenSaysSoOnceAndNothingElseCh
   EXPECT_FALSE(form_.RecordTraffic1->isChecked());
   EXPECT_EQ(Boxes(), 0u);
   // (The dialog itself refuses a missing folder; these paths come as --record would give them.)
-  for (const std::string path : {Temp("missing/t.csv"), std::string("/dev/full")}) {
+  for (const std::string& path : {Temp("missing/t.csv"), std::string("/dev/full")}) {
     EXPECT_FALSE(form_.StartRecording(path));
     EXPECT_FALSE(form_.RecordTraffic1->isChecked());
     EXPECT_NE(LastBox().find("cannot be recorded"), std::string::npos) << LastBox();

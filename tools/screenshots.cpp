@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   form.Status().ShowStatus1->trigger();
   form.Timer3->setInterval(5);  // the job's bytes do not depend on its rhythm
   ui.Button36->click();         // "SET"
-  QTest::qWaitFor([&] { return !form.Timer3->isActive() && idle(); }, 20000);
+  ok = QTest::qWaitFor([&] { return !form.Timer3->isActive() && idle(); }, 20000) && ok;
   ok = Save(form, folder, "status-line.png") && ok;
   form.Status().ShowStatus1->trigger();
 
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
   form.ChangeRS232Settings1Click();
   pictures.script = [&](QDialog& dialog) {
     auto& find = static_cast<FindModuleDialog&>(dialog);
-    QTest::qWaitFor([&] { return find.Finished(); }, 30000);
+    ok = QTest::qWaitFor([&] { return find.Finished(); }, 30000) && ok;
     ok = Save(dialog, folder, "find-module.png") && ok;
   };
   form.FindModule1->trigger();

@@ -6,19 +6,9 @@
 #include <QJsonDocument>
 #include <cstdio>
 
-namespace {
+#include "production/result_text.h"
 
-const char* WhyText(NotConfirmed why) {
-  switch (why) {
-    case NotConfirmed::Mismatch:
-      return "echo mismatch";
-    case NotConfirmed::Silence:
-      return "no answer";
-    case NotConfirmed::EmptySlot:
-      return "no value";
-  }
-  return "";
-}
+namespace {
 
 QString Q(const std::string& s) {
   return QString::fromLatin1(s.data(), static_cast<int>(s.size()));
@@ -96,22 +86,14 @@ void CliReport::Progress(const std::string& stage, int done, int total) {
 }
 
 void CliReport::Verified(int address, int expected, int read) {
-  if (json_) {
+  if (json_) {  // in words, the result lists the addresses that differ
     QJsonObject o{{"event", "verify"},
                   {"address", Q(AddressName(address))},
                   {"expected", Q(HexByte(expected))},
                   {"matches", read == expected}};
     o["read"] = read < 0 ? QJsonValue() : QJsonValue(Q(HexByte(read)));
-    return Emit(o);
+    Emit(o);
   }
-  if (read == expected) return;
-  EndProgress();
-  if (read < 0)
-    std::printf("%s: wrote %s, read back nothing\n", AddressName(address).c_str(),
-                HexByte(expected).c_str());
-  else
-    std::printf("%s: wrote %s, read back %s\n", AddressName(address).c_str(),
-                HexByte(expected).c_str(), HexByte(read).c_str());
 }
 
 void CliReport::Say(const std::string& event, const std::string& text) {
@@ -146,7 +128,8 @@ int CliReport::Result(const ProgramResult& result) {
     if (result.verified) o["verified"] = result.bytesVerified;
     QJsonArray failed, notSent, differ;
     for (const auto& [address, why] : result.notConfirmed)
-      failed.append(QJsonObject{{"address", Q(AddressName(address))}, {"why", WhyText(why)}});
+      failed.append(
+          QJsonObject{{"address", Q(AddressName(address))}, {"why", NotConfirmedText(why)}});
     for (int address : result.notSent) notSent.append(Q(AddressName(address)));
     for (const auto& d : result.differences) differ.append(Q(AddressName(d.address)));
     o["notConfirmed"] = failed;
@@ -156,26 +139,7 @@ int CliReport::Result(const ProgramResult& result) {
     Emit(o);
     return good ? 0 : 1;
   }
-  for (const auto& [address, why] : result.notConfirmed)
-    std::printf("%s: not confirmed (%s)\n", AddressName(address).c_str(), WhyText(why));
-  if (result.bytesTotal > 0)
-    std::printf("%d of %d bytes confirmed\n", result.bytesConfirmed, result.bytesTotal);
-  if (result.verified) {
-    std::printf("%d of %d bytes verified\n", result.bytesVerified, result.bytesTotal);
-    if (!result.differences.empty()) {
-      std::string list;
-      for (const auto& d : result.differences)
-        list += (list.empty() ? "" : ", ") + AddressName(d.address);
-      std::printf("differ at: %s\n", list.c_str());
-    }
-  }
-  if (!result.stoppedBecause.empty()) {
-    std::printf("stopped: %s", result.stoppedBecause.c_str());
-    if (!result.notSent.empty())
-      std::printf("; %zu bytes not sent, from %s", result.notSent.size(),
-                  AddressName(result.notSent.front()).c_str());
-    std::printf("\n");
-  }
+  for (const std::string& line : ResultLines(result)) std::printf("%s\n", line.c_str());
   return good ? 0 : 1;
 }
 

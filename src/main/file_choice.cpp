@@ -21,6 +21,30 @@ std::string ChooseFileToWrite(QWidget* parent, const QString& caption, const QSt
   return files.isEmpty() ? "" : files.first().toStdString();
 }
 
+std::string ChooseFileToRead(QWidget* parent, const QString& caption, const QString& filter) {
+  QFileDialog dialog(parent, caption, QString(), filter);
+  dialog.setObjectName(QStringLiteral("FileToRead"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (Dialogs().Exec(dialog) != QDialog::Accepted) return "";
+  const QStringList files = dialog.selectedFiles();
+  return files.isEmpty() ? "" : files.first().toStdString();
+}
+
+std::string ReadWholeFile(const std::string& path, std::string* bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return path + ": " + std::strerror(errno);
+  bytes->clear();
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, n);
+  const bool failed = std::ferror(file) != 0;
+  const int readError = errno;
+  std::fclose(file);
+  return failed ? path + ": " + std::strerror(readError) : "";
+}
+
 std::string WriteWholeFile(const std::string& path, const std::string& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return path + ": " + std::strerror(errno);

@@ -1,4 +1,4 @@
-// Asks for a file to write, through the modal-dialog seam (so tests can
+// Asks for a file to write or read, through the modal-dialog seam (so tests can
 // answer it): the toolkit's own save dialog, which asks before replacing a
 // file.
 #pragma once
@@ -12,6 +12,12 @@ class QWidget;
 // takes it ("CSV files (*.csv)"); `suffix` is added to a name without one.
 std::string ChooseFileToWrite(QWidget* parent, const QString& caption, const QString& filter,
                               const QString& suffix);
+
+// The chosen existing file, or "" when the user cancelled.
+std::string ChooseFileToRead(QWidget* parent, const QString& caption, const QString& filter);
+
+// Reads the whole file into *bytes; "" or why it could not.
+std::string ReadWholeFile(const std::string& path, std::string* bytes);
 
 // Writes `bytes` to `path` exactly; "" or why it could not.
 std::string WriteWholeFile(const std::string& path, const std::string& bytes);

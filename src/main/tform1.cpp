@@ -48,6 +48,7 @@ TForm1::TForm1(QWidget* parent, const std::string& recordPath)
   ConnectHandlers();
   SetUpTools();
   SetUpPortTools();
+  SetUpProfiles();
   if (!recordPath.empty()) StartRecording(recordPath);  // before the port opens
   FormCreate();
 }

@@ -215,6 +215,10 @@ class TForm1 : public QMainWindow {
   void FindModule1Click();
   void ReconnectAutomatically1Click();
   QAction* LinkTestStatistics1 = nullptr;
+  QAction* SaveModuleProfile1 = nullptr;
+  QAction* ApplyModuleProfile1 = nullptr;
+  void SaveModuleProfile1Click();
+  void ApplyModuleProfile1Click();
   void RecordTraffic1Click();
   void LinkTestStatistics1Click();
   // Starts recording to `path`; says why not in a box. True when it records.
@@ -268,6 +272,9 @@ class TForm1 : public QMainWindow {
   void SetUpStatus();
   void SetUpTools();
   void SetUpPortTools();
+  void SetUpProfiles();
+  // False, after saying why, when no profile may be read or written now.
+  bool ProfileMayStart(int moduleType);
   void UsePort(const std::string& name, const std::string& baud, const std::string& bits,
                const std::string& stop, const std::string& flow);
   void MainLineLost(const std::string& port);

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QProgressBar>
+#include <mutex>
 
 #include "common/message_boxes.h"
 #include "core/job_outcome.h"
@@ -11,7 +12,13 @@
 #include "main/tform1.h"
 #include "ui_tform1.h"
 
+void WindowReports::SetProgrammer(ModuleEvents* programmer) {
+  std::lock_guard<std::mutex> lock(form_.Core().Transaction.Lock);
+  programmer_ = programmer;
+}
+
 void WindowReports::CommandEnded(const CommandReport& report) {
+  if (ModuleEvents* programmer = Programmer()) programmer->CommandEnded(report);
   form_.Status().Post([report](StatusLine& line) { line.CommandEnded(report); });
 }
 
@@ -24,11 +31,13 @@ void WindowReports::JobStarted(JobKind kind, int first, int count) {
   });
 }
 
-void WindowReports::ByteConfirmed(JobKind, int) {
+void WindowReports::ByteConfirmed(JobKind kind, int address) {
+  if (ModuleEvents* programmer = Programmer()) programmer->ByteConfirmed(kind, address);
   form_.Status().Post([](StatusLine& line) { line.ByteConfirmed(); });
 }
 
-void WindowReports::ByteNotConfirmed(JobKind, int address, NotConfirmed why) {
+void WindowReports::ByteNotConfirmed(JobKind kind, int address, NotConfirmed why) {
+  if (ModuleEvents* programmer = Programmer()) programmer->ByteNotConfirmed(kind, address, why);
   form_.Status().Post([address, why](StatusLine& line) { line.ByteNotConfirmed(address, why); });
 }
 
@@ -48,6 +57,7 @@ void WindowReports::WriteProgress(JobKind kind, int remaining) {
 void WindowReports::JobFinished(const JobResult& result) {
   form_.Record().Flush();  // the record holds the whole job
   form_.Status().Post([result](StatusLine& line) { line.JobFinished(result); });
+  if (ModuleEvents* programmer = Programmer()) return programmer->JobFinished(result);
   const std::string text = UnconfirmedBytesText(result);
   if (text.empty()) return;  // success stays silent
   QMetaObject::invokeMethod(

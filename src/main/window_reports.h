@@ -25,6 +25,14 @@ class WindowReports final : public ModuleEvents {
   void JobFinished(const JobResult& result) override;
   void NothingSent() override;
 
+  // While a profile is saved or applied, its programmer sees the command and
+  // byte reports too, and says the outcome itself: the window's box for
+  // unconfirmed bytes stays away. Main thread; nullptr ends it.
+  void SetProgrammer(ModuleEvents* programmer);
+
  private:
+  ModuleEvents* Programmer() const { return programmer_; }  // the core's lock held
+
   TForm1& form_;
+  ModuleEvents* programmer_ = nullptr;  // guarded by the core's transaction lock
 };

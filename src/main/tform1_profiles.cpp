@@ -1,0 +1,144 @@
+// Module profiles from the window: File, "Save Module Profile..." reads the
+// whole memory into a profile file; "Apply Module Profile..." sends a
+// profile's commands, writes its bytes and reads them back. Both run the
+// same programmer as the command line, on the window's own module core.
+#include <QAction>
+#include <QMenu>
+
+#include "common/message_boxes.h"
+#include "core/module_core.h"
+#include "main/file_choice.h"
+#include "main/profile_progress.h"
+#include "main/tform1.h"
+#include "main/window_reports.h"
+#include "production/result_text.h"
+#include "serial/serial_comms.h"
+#include "profile/module_profile.h"
+#include "ui_tform1.h"
+
+namespace {
+
+const QString kProfileFilter = QStringLiteral("Module profiles (*.json);;All files (*)");
+
+// The programmer sees the core's reports while it runs, and no longer after.
+class ProgrammerAttached {
+ public:
+  ProgrammerAttached(WindowReports& reports, ModuleProgrammer& programmer) : reports_(reports) {
+    reports_.SetProgrammer(&programmer);
+  }
+  ~ProgrammerAttached() { reports_.SetProgrammer(nullptr); }
+  ProgrammerAttached(const ProgrammerAttached&) = delete;
+  ProgrammerAttached& operator=(const ProgrammerAttached&) = delete;
+
+ private:
+  WindowReports& reports_;
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
+
+}  // namespace
+
+void TForm1::SetUpProfiles() {
+  SaveModuleProfile1 = new QAction(QStringLiteral("Save Module Profile..."), this);
+  SaveModuleProfile1->setObjectName(QStringLiteral("SaveModuleProfile1"));
+  ApplyModuleProfile1 = new QAction(QStringLiteral("Apply Module Profile..."), this);
+  ApplyModuleProfile1->setObjectName(QStringLiteral("ApplyModuleProfile1"));
+  // After the disabled "Load Setup" and "Save Setup", which stay as they are.
+  ui->File1->insertAction(ui->ChangeRS232Settings1, SaveModuleProfile1);
+  ui->File1->insertAction(ui->ChangeRS232Settings1, ApplyModuleProfile1);
+  connect(SaveModuleProfile1, &QAction::triggered, this,
+          [this] { Guarded([this] { SaveModuleProfile1Click(); }); });
+  connect(ApplyModuleProfile1, &QAction::triggered, this,
+          [this] { Guarded([this] { ApplyModuleProfile1Click(); }); });
+}
+
+bool TForm1::ProfileMayStart(int moduleType) {
+  std::string why;
+  if (core_.JobRunning())
+    why = "A memory job is running. Try again when it has ended.";
+  else if (moduleType == kTransmitOnly)
+    why = "A transmit-only module cannot be read back, so a profile cannot be saved from it "
+          "or applied to it with verification.";
+  if (why.empty()) return true;
+  Boxes().Show(kApplicationTitle, why, BoxIcon::Warning, BoxButtons::Ok);
+  return false;
+}
+
+void TForm1::SaveModuleProfile1Click() {
+  const int chosen = ui->ModuleChooserGroup->ItemIndex();
+  const int moduleType = chosen < 0 ? kTransceiver : chosen;  // none chosen: one that answers
+  if (!ProfileMayStart(moduleType)) return;
+  const std::string path = ChooseFileToWrite(this, QStringLiteral("Save Module Profile"),
+                                             kProfileFilter, QStringLiteral("json"));
+  if (path.empty()) return;
+
+  std::vector<std::optional<uint8_t>> values;
+  JobResult read;
+  {
+    ProfileProgress progress(this, QStringLiteral("Save Module Profile"));
+    ModuleProgrammer programmer(&progress);
+    programmer.Attach(core_);
+    ProgrammerAttached attached(reports_, programmer);
+    progress.Attach(programmer);
+    read = programmer.Read(0, ModuleCore::kMemorySize, &values);
+  }
+  if (read.sent == 0 && read.end == JobEnd::NoPort) return;  // the core said nothing was sent
+  ModuleProfile profile;
+  profile.moduleType = moduleType;
+  std::string missing;
+  for (int a = 0; a < ModuleCore::kMemorySize; ++a) {
+    if (values[static_cast<size_t>(a)])
+      profile.memory[a] = *values[static_cast<size_t>(a)];
+    else
+      missing += (missing.empty() ? "" : ", ") + AddressName(a);
+  }
+  if (!missing.empty()) {
+    Boxes().Show(kApplicationTitle,
+                 "The module did not answer at " + missing + ".\nNothing was saved.",
+                 BoxIcon::Warning, BoxButtons::Ok);
+    return;
+  }
+  profile.note = "saved from " + (Comms ? Comms->GetPort() : std::string("the module"));
+  const std::string why = WriteWholeFile(path, ProfileText(profile));
+  if (!why.empty()) {
+    Boxes().Show(kApplicationTitle, "The profile cannot be saved: " + why + ".",
+                 BoxIcon::Warning, BoxButtons::Ok);
+    return;
+  }
+  Boxes().Show(kApplicationTitle, "256 bytes saved to " + path + ".", BoxIcon::Information,
+               BoxButtons::Ok);
+}
+
+void TForm1::ApplyModuleProfile1Click() {
+  if (core_.JobRunning()) return void(ProfileMayStart(kTransceiver));
+  const std::string path =
+      ChooseFileToRead(this, QStringLiteral("Apply Module Profile"), kProfileFilter);
+  if (path.empty()) return;
+  std::string text;
+  std::string why = ReadWholeFile(path, &text);
+  ModuleProfile profile;
+  FileError fault;
+  if (why.empty() && !ParseProfile(text, &profile, &fault)) why = path + ": " + fault.Text();
+  if (!why.empty()) {
+    Boxes().Show(kApplicationTitle, why + "\nNothing was sent.", BoxIcon::Warning,
+                 BoxButtons::Ok);
+    return;
+  }
+  if (!ProfileMayStart(profile.moduleType)) return;
+
+  ProgramResult result;
+  {
+    ProfileProgress progress(this, QStringLiteral("Apply Module Profile"));
+    ModuleProgrammer programmer(&progress);
+    programmer.Attach(core_);
+    ProgrammerAttached attached(reports_, programmer);
+    progress.Attach(programmer);
+    result = programmer.Apply(profile);
+  }
+  Boxes().Show(kApplicationTitle, Joined(ResultLines(result)),
+               result.AllGood() ? BoxIcon::Information : BoxIcon::Warning, BoxButtons::Ok);
+}

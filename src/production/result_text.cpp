@@ -1,0 +1,41 @@
+#include "production/result_text.h"
+
+const char* NotConfirmedText(NotConfirmed why) {
+  switch (why) {
+    case NotConfirmed::Mismatch:
+      return "echo mismatch";
+    case NotConfirmed::Silence:
+      return "no answer";
+    case NotConfirmed::EmptySlot:
+      return "no value";
+  }
+  return "";
+}
+
+std::vector<std::string> ResultLines(const ProgramResult& result) {
+  std::vector<std::string> lines;
+  for (const auto& [address, why] : result.notConfirmed)
+    lines.push_back(AddressName(address) + ": not confirmed (" + NotConfirmedText(why) + ")");
+  if (result.bytesTotal > 0)
+    lines.push_back(std::to_string(result.bytesConfirmed) + " of " +
+                    std::to_string(result.bytesTotal) + " bytes confirmed");
+  if (result.verified) {
+    lines.push_back(std::to_string(result.bytesVerified) + " of " +
+                    std::to_string(result.bytesTotal) + " bytes verified");
+    std::string differ;
+    for (const auto& d : result.differences) {
+      differ += (differ.empty() ? "differ at: " : ", ") + AddressName(d.address) + " (wrote " +
+                HexByte(d.expected) +
+                (d.read < 0 ? ", no answer)" : ", read " + HexByte(d.read) + ")");
+    }
+    if (!differ.empty()) lines.push_back(differ);
+  }
+  if (!result.stoppedBecause.empty()) {
+    std::string stopped = "stopped: " + result.stoppedBecause;
+    if (!result.notSent.empty())
+      stopped += "; " + std::to_string(result.notSent.size()) + " bytes not sent, from " +
+                 AddressName(result.notSent.front());
+    lines.push_back(stopped);
+  }
+  return lines;
+}

@@ -1,0 +1,164 @@
+// Module profiles from the window (File, "Save Module Profile..." and "Apply
+// Module Profile..."): a round trip through a file, the same bytes on the
+// wire as the command line, and what the user is told when it goes wrong.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFileDialog>
+#include <fstream>
+#include <sstream>
+
+#include "cli_run.h"
+#include "memory/memory_map.h"
+#include "page_test.h"
+#include "profile/module_profile.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ModuleProfilesTest : public PageTest {
+ protected:
+  explicit ModuleProfilesTest(const ModuleOptions& options = {}) : PageTest(options) {
+    FastTicks();
+  }
+
+  void ChooseFile(const std::string& path) {
+    setup_.env.dialogs.Then([path](QDialog& dialog) {
+      static_cast<QFileDialog&>(dialog).selectFile(QString::fromStdString(path));
+      dialog.done(QDialog::Accepted);
+    });
+  }
+  void Apply(const std::string& path) {
+    ChooseFile(path);
+    form_.ApplyModuleProfile1->trigger();  // returns when the profile is applied
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = files_.Path() + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  std::vector<ShownBox> Boxes() const { return setup_.env.boxes.Shown(); }
+
+  TempDir files_;
+};
+
+TEST_F(ModuleProfilesTest, SavedProfileAppliedBackRestoresEveryByte) {
+  for (int a = 0; a < 256; ++a) module_.SetMemory(a, static_cast<uint8_t>(a ^ 0x3C));
+  const std::string path = files_.Path() + "/module.json";
+  ChooseFile(path);
+  form_.SaveModuleProfile1->trigger();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes().back().text, "256 bytes saved to " + path + ".");
+  std::string reads;
+  for (int a = 0; a < 256; ++a) reads += commands::MemoryRead(a) + "ACK";
+  EXPECT_EQ(module_.Received(), reads);  // each address once, in order
+  ModuleProfile saved;
+  FileError error;
+  ASSERT_TRUE(ParseProfile(FileText(path), &saved, &error)) << error.Text();
+  ASSERT_EQ(saved.memory.size(), 256u);
+  for (int a = 0; a < 256; ++a) EXPECT_EQ(saved.memory[a], a ^ 0x3C) << a;
+
+  for (int a = 0; a < 256; ++a) module_.SetMemory(a, 0xFF);
+  Apply(path);
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes().back().text, "256 of 256 bytes confirmed\n256 of 256 bytes verified");
+  EXPECT_EQ(Boxes().back().icon, BoxIcon::Information);
+  for (int a = 0; a < 256; ++a) ASSERT_EQ(module_.Memory(a), a ^ 0x3C) << a;
+}
+
+// The window and the command line send the same bytes for the same
+// operation: a profile applied, and the frequency reset ("SET", lower set).
+TEST_F(ModuleProfilesTest, WindowAndCommandLineSendTheSameBytes) {
+  VirtualModule other;
+  TempDir ports;
+  ::symlink(other.PortPath().c_str(), (ports.Path() + "/COM7").c_str());
+  const std::string profile =
+      Write("p.json", R"({"format": "daxo-module-profile", "version": 1, "moduleType": "TRS",
+        "commands": ["QX_CMD#C3", "QX_CMD#I8"], "memory": {"0x1D": "12", "0x1E": "34", "0x51": "82"}})");
+  ui_.ModuleChooserGroup->setItemIndex(2);
+  module_.ClearRecords();
+  Apply(profile);
+  EXPECT_EQ(Boxes().back().text, "3 of 3 bytes confirmed\n3 of 3 bytes verified");
+  CliRun run = Cli(ports.Path(), "apply --port COM7 --pace-ms 5 " + profile);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(other.Received(), module_.Received());
+  EXPECT_EQ(module_.Received().rfind("QX_CMD#C3ACKQX_CMD#I8ACKQX_CMD#L41D12ACK", 0), 0u)
+      << module_.Received();
+
+  module_.ClearRecords();
+  other.ClearRecords();
+  ui_.PageControl1->setCurrentWidget(ui_.TabSheet9);
+  ui_.RadioGroup1->setItemIndex(0);  // "Default (Lower Frequency)"
+  ui_.Button36->click();             // "SET"
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
+  ASSERT_TRUE(module_.WaitForCommands(2 + 3 + 3 + 120));  // the last "ACK" may be on the line
+  run = Cli(ports.Path(), "frequency-reset --port COM7 --set lower --pace-ms 5");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "120 of 120 bytes confirmed\n");
+  EXPECT_EQ(other.Received(), module_.Received());
+  EXPECT_EQ(other.Received().size(), 120u * std::string("QX_CMD#L458xxACK").size());
+}
+
+TEST_F(ModuleProfilesTest, BadFilesAndModulesThatCannotAnswerSendNothing) {
+  const std::string bad = Write("bad.json", "{\n  \"format\": \"daxo-module-profile\",\n"
+                                            "  \"version\": 1,\n  \"moduleType\": \"TRS\",\n"
+                                            "  \"memory\": {\"0x1D\": \"1\"}\n}\n");
+  const std::string ts =
+      Write("ts.json", R"({"format": "daxo-module-profile", "version": 1, "moduleType": "TS"})");
+  const struct {
+    std::string path;
+    std::string said;
+  } cases[] = {
+      {bad, bad + ": line 5: the byte at \"0x1D\" is not two hexadecimal digits\nNothing was sent."},
+      {files_.Path() + "/missing.json",
+       files_.Path() + "/missing.json: No such file or directory\nNothing was sent."},
+      {ts, "A transmit-only module cannot be read back, so a profile cannot be saved from it or "
+           "applied to it with verification."},
+  };
+  for (const auto& c : cases) {
+    const size_t before = Boxes().size();
+    Apply(c.path);
+    ASSERT_EQ(Boxes().size(), before + 1) << c.path;
+    EXPECT_EQ(Boxes().back().text, c.said);
+    EXPECT_EQ(Boxes().back().icon, BoxIcon::Warning);
+  }
+  // Saving from a module chosen as transmit-only is refused before any file is asked for.
+  ui_.ModuleChooserGroup->setItemIndex(0);
+  form_.SaveModuleProfile1->trigger();
+  EXPECT_EQ(Boxes().back().text, cases[2].said);
+  EXPECT_EQ(module_.Received(), "");
+}
+
+ModuleOptions WrongEchoAtSecondCommand() {
+  ModuleOptions options;
+  options.wrongCharAt = 12;
+  options.faultOnly = 2;
+  return options;
+}
+
+class ProfileFaultTest : public ModuleProfilesTest {
+ protected:
+  ProfileFaultTest() : ModuleProfilesTest(WrongEchoAtSecondCommand()) {}
+};
+
+// One result box names the address; the write job's own box stays away.
+TEST_F(ProfileFaultTest, WrongEchoAtOneAddressIsNamedInOneBox) {
+  module_.SetMemory(0x1E, 0xFF);
+  const std::string profile = Write("p.json", R"({"format": "daxo-module-profile", "version": 1,
+      "moduleType": "RS", "memory": {"0x1D": "12", "0x1E": "34"}})");
+  Apply(profile);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes().back().text,
+            "0x1E: not confirmed (echo mismatch)\n1 of 2 bytes confirmed\n"
+            "1 of 2 bytes verified\ndiffer at: 0x1E (wrote 34, read FF)");
+  EXPECT_EQ(Boxes().back().icon, BoxIcon::Warning);
+}
+
+}  // namespace
