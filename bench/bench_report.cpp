@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
   for (const ScheduledRun& run : MemoryJobs(19200)) jobs.push_back(run);
   const CalculatorFigures calc = MeasureCalculator();
   const ReceiveWindowCost receiveWindow = ReceiveWindowCostPerText(20, 50);
+  const CliReadFigures cliRead = CliReadMemory(19200, 3);
 
   char date[32];
   const std::time_t now = std::time(nullptr);
@@ -108,6 +109,9 @@ int main(int argc, char** argv) {
         Format("%.3f s timer schedule", run.scheduleSeconds), run.seconds / run.scheduleSeconds,
         "<= 1.05");
   }
+  Row("daxo-cli read-memory, 256 bytes, 19200 baud", Format("%.3f s", cliRead.seconds),
+      Format("%.3f s wire time", cliRead.wireSeconds), cliRead.seconds / cliRead.wireSeconds,
+      "<= 1.15");
   Row(Format("receive window, CPU per text, %.0f MiB in it", receiveWindow.fullMiB),
       Format("%.2f ms", receiveWindow.fullMs),
       Format("%.2f ms, the window empty", receiveWindow.emptyMs),

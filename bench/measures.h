@@ -39,6 +39,12 @@ struct RoundTrip {
 // the activity log, with the virtual module paced at `baud`.
 RoundTrip CommandRoundTrip(int baud, int samples);
 
+struct CliReadFigures {
+  double seconds = 0;      // daxo-cli read-memory of 256 bytes, process start to exit (median)
+  double wireSeconds = 0;  // the byte times of its exchanges, one after another
+};
+CliReadFigures CliReadMemory(int baud, int runs);
+
 struct ReceiveWindowCost {
   double emptyMs = 0;  // processor time per received text, the receive window empty
   double fullMs = 0;   // the same with `fullMiB` of text in it

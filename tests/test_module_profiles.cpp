@@ -107,20 +107,23 @@ TEST_F(ModuleProfilesTest, WindowAndCommandLineSendTheSameBytes) {
 }
 
 TEST_F(ModuleProfilesTest, BadFilesAndModulesThatCannotAnswerSendNothing) {
-  const std::string bad = Write("bad.json", "{\n  \"format\": \"daxo-module-profile\",\n"
-                                            "  \"version\": 1,\n  \"moduleType\": \"TRS\",\n"
-                                            "  \"memory\": {\"0x1D\": \"1\"}\n}\n");
+  const std::string bad = Write("bad.json",
+                                "{\n  \"format\": \"daxo-module-profile\",\n"
+                                "  \"version\": 1,\n  \"moduleType\": \"TRS\",\n"
+                                "  \"memory\": {\"0x1D\": \"1\"}\n}\n");
   const std::string ts =
       Write("ts.json", R"({"format": "daxo-module-profile", "version": 1, "moduleType": "TS"})");
   const struct {
     std::string path;
     std::string said;
   } cases[] = {
-      {bad, bad + ": line 5: the byte at \"0x1D\" is not two hexadecimal digits\nNothing was sent."},
+      {bad,
+       bad + ": line 5: the byte at \"0x1D\" is not two hexadecimal digits\nNothing was sent."},
       {files_.Path() + "/missing.json",
        files_.Path() + "/missing.json: No such file or directory\nNothing was sent."},
-      {ts, "A transmit-only module cannot be read back, so a profile cannot be saved from it or "
-           "applied to it with verification."},
+      {ts,
+       "A transmit-only module cannot be read back, so a profile cannot be saved from it or "
+       "applied to it with verification."},
   };
   for (const auto& c : cases) {
     const size_t before = Boxes().size();

@@ -12,8 +12,8 @@
 #include "main/tform1.h"
 #include "main/window_reports.h"
 #include "production/result_text.h"
-#include "serial/serial_comms.h"
 #include "profile/module_profile.h"
+#include "serial/serial_comms.h"
 #include "ui_tform1.h"
 
 namespace {
@@ -61,8 +61,9 @@ bool TForm1::ProfileMayStart(int moduleType) {
   if (core_.JobRunning())
     why = "A memory job is running. Try again when it has ended.";
   else if (moduleType == kTransmitOnly)
-    why = "A transmit-only module cannot be read back, so a profile cannot be saved from it "
-          "or applied to it with verification.";
+    why =
+        "A transmit-only module cannot be read back, so a profile cannot be saved from it "
+        "or applied to it with verification.";
   if (why.empty()) return true;
   Boxes().Show(kApplicationTitle, why, BoxIcon::Warning, BoxButtons::Ok);
   return false;
@@ -105,8 +106,8 @@ void TForm1::SaveModuleProfile1Click() {
   profile.note = "saved from " + (Comms ? Comms->GetPort() : std::string("the module"));
   const std::string why = WriteWholeFile(path, ProfileText(profile));
   if (!why.empty()) {
-    Boxes().Show(kApplicationTitle, "The profile cannot be saved: " + why + ".",
-                 BoxIcon::Warning, BoxButtons::Ok);
+    Boxes().Show(kApplicationTitle, "The profile cannot be saved: " + why + ".", BoxIcon::Warning,
+                 BoxButtons::Ok);
     return;
   }
   Boxes().Show(kApplicationTitle, "256 bytes saved to " + path + ".", BoxIcon::Information,
@@ -124,8 +125,7 @@ void TForm1::ApplyModuleProfile1Click() {
   FileError fault;
   if (why.empty() && !ParseProfile(text, &profile, &fault)) why = path + ": " + fault.Text();
   if (!why.empty()) {
-    Boxes().Show(kApplicationTitle, why + "\nNothing was sent.", BoxIcon::Warning,
-                 BoxButtons::Ok);
+    Boxes().Show(kApplicationTitle, why + "\nNothing was sent.", BoxIcon::Warning, BoxButtons::Ok);
     return;
   }
   if (!ProfileMayStart(profile.moduleType)) return;
