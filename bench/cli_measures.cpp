@@ -31,8 +31,7 @@ CliReadFigures CliReadMemory(int baud, int runs) {
     cli.start(DAXO_CLI, {"read-memory", "--port", "COM1", "--baud", QString::number(baud), "-o",
                          folder.filePath("image.hex")});
     cli.waitForFinished(60000);
-    seconds.push_back(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   std::sort(seconds.begin(), seconds.end());
   // Each read: the command's 12 bytes in, the echo's last byte one byte

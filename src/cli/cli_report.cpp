@@ -64,15 +64,10 @@ void CliReport::CommandDone(const CommandReport& report) {
 }
 
 void CliReport::ByteDone(JobKind kind, int address, bool confirmed) {
-  if (json_) {
-    return Emit({{"event", kind == JobKind::ReadAll ? "read" : "write"},
-                 {"address", Q(AddressName(address))},
-                 {"confirmed", confirmed}});
-  }
-  if (confirmed) return;
-  EndProgress();
-  std::printf("%s: %s not confirmed\n", AddressName(address).c_str(),
-              kind == JobKind::ReadAll ? "read" : "write");
+  if (!json_) return;  // in words, the result names the bytes not confirmed
+  Emit({{"event", kind == JobKind::ReadAll ? "read" : "write"},
+        {"address", Q(AddressName(address))},
+        {"confirmed", confirmed}});
 }
 
 void CliReport::Progress(const std::string& stage, int done, int total) {
