@@ -198,22 +198,16 @@ int ReadMemory(Session& s, const CliOptions& o) {
   if (!out.Open(&error)) return s.Report().Error(error);
   if (int status = s.Open()) return status;
 
-  std::vector<std::optional<uint8_t>> values;
   const int count = static_cast<int>(to - from + 1);
-  const JobResult job = s.Programmer().Read(static_cast<int>(from), count, &values);
-  MemoryBytes bytes;
-  std::string missing;
-  for (int i = 0; i < count; ++i) {
-    if (values[static_cast<size_t>(i)])
-      bytes[static_cast<int>(from) + i] = *values[static_cast<size_t>(i)];
-    else
-      missing += (missing.empty() ? "" : ", ") + AddressName(from + i);
-  }
+  std::vector<int> unanswered;
+  JobResult job;
+  const MemoryBytes bytes =
+      s.Programmer().ReadBytes(static_cast<int>(from), count, &unanswered, &job);
   if (!out.Commit(WriteIntelHex(bytes), &error)) return s.Report().Error(error);
   s.Report().Say("saved", std::to_string(bytes.size()) + " of " + std::to_string(count) +
                               " bytes read into " + o.Value("-o"));
-  if (!missing.empty()) s.Report().Say("unread", "no answer at: " + missing);
-  return missing.empty() && job.end == JobEnd::Completed ? 0 : 1;
+  if (!unanswered.empty()) s.Report().Say("unread", "no answer at: " + AddressList(unanswered));
+  return unanswered.empty() && job.end == JobEnd::Completed ? 0 : 1;
 }
 
 int WriteBytes(Session& s, const MemoryBytes& bytes, bool verify, int moduleType) {
@@ -242,19 +236,13 @@ int SaveProfile(Session& s, const CliOptions& o) {
   OutputFile out(o.Value("-o"));
   if (!out.Open(&error)) return s.Report().Error(error);
   if (int status = s.Open()) return status;
-  std::vector<std::optional<uint8_t>> values;
-  s.Programmer().Read(0, kModuleMemorySize, &values);
   ModuleProfile profile;
   profile.moduleType = s.ModuleType();
-  std::string missing;
-  for (int a = 0; a < kModuleMemorySize; ++a) {
-    if (values[static_cast<size_t>(a)])
-      profile.memory[a] = *values[static_cast<size_t>(a)];
-    else
-      missing += (missing.empty() ? "" : ", ") + AddressName(a);
-  }
-  if (!missing.empty()) {
-    s.Report().Say("unread", "no answer at: " + missing);
+  std::vector<int> unanswered;
+  JobResult job;
+  profile.memory = s.Programmer().ReadBytes(0, kModuleMemorySize, &unanswered, &job);
+  if (!unanswered.empty()) {
+    s.Report().Say("unread", "no answer at: " + AddressList(unanswered));
     return s.Report().Error("the module did not answer at every address; nothing was saved");
   }
   profile.note = "saved from " + o.Value("--port") + " at " +

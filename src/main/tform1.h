@@ -28,6 +28,7 @@
 class CC1000_Calc;
 class LinkStatsWindow;
 class LogMenu;
+class ModuleProgrammer;
 class QAction;
 class QComboBox;
 class QTimer;
@@ -275,6 +276,8 @@ class TForm1 : public QMainWindow {
   void SetUpProfiles();
   // False, after saying why, when no profile may be read or written now.
   bool ProfileMayStart(int moduleType);
+  // Runs `work` with a programmer on the window's core and a progress window.
+  void RunProgrammer(const char* title, const std::function<void(ModuleProgrammer&)>& work);
   void UsePort(const std::string& name, const std::string& baud, const std::string& bits,
                const std::string& stop, const std::string& flow);
   void MainLineLost(const std::string& port);

@@ -69,6 +69,15 @@ bool TForm1::ProfileMayStart(int moduleType) {
   return false;
 }
 
+void TForm1::RunProgrammer(const char* title, const std::function<void(ModuleProgrammer&)>& work) {
+  ProfileProgress progress(this, QString::fromLatin1(title));
+  ModuleProgrammer programmer(&progress);
+  programmer.Attach(core_);
+  ProgrammerAttached attached(reports_, programmer);
+  progress.Attach(programmer);
+  work(programmer);
+}
+
 void TForm1::SaveModuleProfile1Click() {
   const int chosen = ui->ModuleChooserGroup->ItemIndex();
   const int moduleType = chosen < 0 ? kTransceiver : chosen;  // none chosen: one that answers
@@ -77,30 +86,19 @@ void TForm1::SaveModuleProfile1Click() {
                                              kProfileFilter, QStringLiteral("json"));
   if (path.empty()) return;
 
-  std::vector<std::optional<uint8_t>> values;
-  JobResult read;
-  {
-    ProfileProgress progress(this, QStringLiteral("Save Module Profile"));
-    ModuleProgrammer programmer(&progress);
-    programmer.Attach(core_);
-    ProgrammerAttached attached(reports_, programmer);
-    progress.Attach(programmer);
-    read = programmer.Read(0, ModuleCore::kMemorySize, &values);
-  }
-  if (read.sent == 0 && read.end == JobEnd::NoPort) return;  // the core said nothing was sent
   ModuleProfile profile;
   profile.moduleType = moduleType;
-  std::string missing;
-  for (int a = 0; a < ModuleCore::kMemorySize; ++a) {
-    if (values[static_cast<size_t>(a)])
-      profile.memory[a] = *values[static_cast<size_t>(a)];
-    else
-      missing += (missing.empty() ? "" : ", ") + AddressName(a);
-  }
-  if (!missing.empty()) {
-    Boxes().Show(kApplicationTitle,
-                 "The module did not answer at " + missing + ".\nNothing was saved.",
-                 BoxIcon::Warning, BoxButtons::Ok);
+  std::vector<int> unanswered;
+  JobResult read;
+  RunProgrammer("Save Module Profile", [&](ModuleProgrammer& programmer) {
+    profile.memory = programmer.ReadBytes(0, ModuleCore::kMemorySize, &unanswered, &read);
+  });
+  if (read.sent == 0 && read.end == JobEnd::NoPort) return;  // the core said nothing was sent
+  if (!unanswered.empty()) {
+    Boxes().Show(
+        kApplicationTitle,
+        "The module did not answer at " + AddressList(unanswered) + ".\nNothing was saved.",
+        BoxIcon::Warning, BoxButtons::Ok);
     return;
   }
   profile.note = "saved from " + (Comms ? Comms->GetPort() : std::string("the module"));
@@ -131,14 +129,8 @@ void TForm1::ApplyModuleProfile1Click() {
   if (!ProfileMayStart(profile.moduleType)) return;
 
   ProgramResult result;
-  {
-    ProfileProgress progress(this, QStringLiteral("Apply Module Profile"));
-    ModuleProgrammer programmer(&progress);
-    programmer.Attach(core_);
-    ProgrammerAttached attached(reports_, programmer);
-    progress.Attach(programmer);
-    result = programmer.Apply(profile);
-  }
+  RunProgrammer("Apply Module Profile",
+                [&](ModuleProgrammer& programmer) { result = programmer.Apply(profile); });
   Boxes().Show(kApplicationTitle, Joined(ResultLines(result)),
                result.AllGood() ? BoxIcon::Information : BoxIcon::Warning, BoxButtons::Ok);
 }

@@ -172,6 +172,21 @@ JobResult ModuleProgrammer::Read(int first, int count,
   return result;
 }
 
+MemoryBytes ModuleProgrammer::ReadBytes(int first, int count, std::vector<int>* unanswered,
+                                        JobResult* job) {
+  std::vector<std::optional<uint8_t>> values;
+  *job = Read(first, count, &values);
+  MemoryBytes bytes;
+  unanswered->clear();
+  for (int i = 0; i < count; ++i) {
+    if (values[static_cast<size_t>(i)])
+      bytes[first + i] = *values[static_cast<size_t>(i)];
+    else
+      unanswered->push_back(first + i);
+  }
+  return bytes;
+}
+
 void ModuleProgrammer::WriteRuns(const MemoryBytes& bytes, int moduleType, ProgramResult* result) {
   const std::vector<AddressRun> runs = Runs(bytes);
   result->bytesTotal = static_cast<int>(bytes.size());

@@ -84,6 +84,8 @@ class ModuleProgrammer final : public ModuleEvents {
   // Reads `count` addresses from `first`: values[i] is empty where the
   // module gave no two-digit answer.
   JobResult Read(int first, int count, std::vector<std::optional<uint8_t>>* values);
+  // The same as the bytes that answered; *unanswered lists the other addresses.
+  MemoryBytes ReadBytes(int first, int count, std::vector<int>* unanswered, JobResult* job);
   // Writes the bytes (an echoing module confirms each; a transmit-only one
   // gets the blind write) and, with `verify`, reads every one back.
   ProgramResult Write(const MemoryBytes& bytes, int moduleType, bool verify);

@@ -18,6 +18,12 @@ std::string HexByte(int value) {
   return text;
 }
 
+std::string AddressList(const std::vector<int>& addresses) {
+  std::string list;
+  for (int address : addresses) list += (list.empty() ? "" : ", ") + AddressName(address);
+  return list;
+}
+
 std::string AddressName(long address) {
   char text[24];
   std::snprintf(text, sizeof text, "0x%02lX", address);

@@ -29,3 +29,5 @@ std::vector<AddressRun> Runs(const MemoryBytes& bytes);
 // "%02X" of a byte, and the address form used in messages ("0x1D").
 std::string HexByte(int value);
 std::string AddressName(long address);
+// "0x01, 0x02, 0x40".
+std::string AddressList(const std::vector<int>& addresses);
