@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <fstream>
 #include <sstream>
 
@@ -137,6 +139,32 @@ TEST_F(ModuleProfilesTest, BadFilesAndModulesThatCannotAnswerSendNothing) {
   form_.SaveModuleProfile1->trigger();
   EXPECT_EQ(Boxes().back().text, cases[2].said);
   EXPECT_EQ(module_.Received(), "");
+}
+
+// Cancel in the progress window: what was written stays, the rest is named.
+TEST_F(ModuleProfilesTest, CancelStopsAndSaysWhatWasNotSent) {
+  std::string memory;
+  for (int a = 0; a < 64; ++a) memory += (a ? ", " : "") + std::string("\"0x") + Hex2(a) + "\": \"77\"";
+  const std::string profile = Write("p.json", R"({"format": "daxo-module-profile", "version": 1,
+      "moduleType": "TRS", "memory": {)" + memory + "}}");
+  QTimer watch;  // cancels once the module has taken ten bytes
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (module_.Commands().size() < 10) return;
+    watch.stop();
+    auto* progress = form_.findChild<QProgressDialog*>(QStringLiteral("ProfileProgress"));
+    progress->findChild<QPushButton*>()->click();  // "Cancel", as the user clicks it
+  });
+  watch.start(1);
+  Apply(profile);
+  ASSERT_EQ(Boxes().size(), 1u);
+  const std::string said = Boxes().back().text;
+  EXPECT_NE(said.find("stopped: cancelled; "), std::string::npos) << said;
+  EXPECT_NE(said.find(" bytes not sent, from 0x"), std::string::npos) << said;
+  EXPECT_EQ(said.find("verified"), std::string::npos) << said;  // nothing read back after a cancel
+  EXPECT_EQ(Boxes().back().icon, BoxIcon::Warning);
+  EXPECT_EQ(module_.Memory(0), 0x77);
+  EXPECT_NE(module_.Memory(63), 0x77);
+  EXPECT_FALSE(TransactionBusy(form_));
 }
 
 ModuleOptions WrongEchoAtSecondCommand() {

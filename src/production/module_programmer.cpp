@@ -98,12 +98,16 @@ void ModuleProgrammer::Cancel() {
 }
 
 bool ModuleProgrammer::WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  return WaitEvenIfCancelled([&] { return cancelled_ || done(); }, timeoutMs) && !cancelled_;
+}
+
+bool ModuleProgrammer::WaitEvenIfCancelled(const std::function<bool()>& done, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);
   QTimer wake;  // so that waiting for events ends at the deadline
   wake.setSingleShot(true);
   wake.start(timeoutMs);
   while (!done()) {
-    if (cancelled_ || deadline.hasExpired()) return false;
+    if (deadline.hasExpired()) return false;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
@@ -119,11 +123,12 @@ CommandResult ModuleProgrammer::WaitForCommand(int endedBefore, int timeoutMs) {
   if (!WaitFor(
           [&] { return commandsHandled_ >= commandsEnded_.load() && !core_->Transaction.Busy(); },
           timeoutMs)) {
-    core_->Abandon();  // a direct transaction has no watchdog
-    WaitFor([&] { return commandsHandled_ >= commandsEnded_.load(); }, kCommandTimeoutMs);
+    core_->Abandon();  // cancelled, or a direct transaction, which has no watchdog
+    WaitEvenIfCancelled([&] { return commandsHandled_ >= commandsEnded_.load(); },
+                        kCommandTimeoutMs);
   }
   // A transmit-only module's "ACK" goes out before anything else.
-  WaitFor([&] { return !core_->DelayedAckPending(); }, kCommandTimeoutMs);
+  WaitEvenIfCancelled([&] { return !core_->DelayedAckPending(); }, kCommandTimeoutMs);
   result.report = lastReport_;
   return result;
 }
@@ -146,7 +151,7 @@ JobResult ModuleProgrammer::RunJob(const std::function<void()>& start) {
   const int total = stepsTotal_;
   if (!WaitFor([&] { return jobsHandled_ > before; }, kJobStepTimeoutMs * (total + 1))) {
     core_->StopLoops();  // cancelled: the job ends as stopped
-    WaitFor([&] { return jobsHandled_ > before; }, kCommandTimeoutMs);
+    WaitEvenIfCancelled([&] { return jobsHandled_ > before; }, kCommandTimeoutMs);
   }
   readPaced_ = false;
   return lastJob_;

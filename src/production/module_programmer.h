@@ -107,6 +107,8 @@ class ModuleProgrammer final : public ModuleEvents {
   // Runs the event loop until `done` holds, the operation is cancelled or
   // `timeoutMs` pass; returns whether `done` held.
   bool WaitFor(const std::function<bool()>& done, int timeoutMs);
+  // The same, cancelled or not: for the reports of what a cancel ended.
+  bool WaitEvenIfCancelled(const std::function<bool()>& done, int timeoutMs);
   JobResult RunJob(const std::function<void()>& start);
   CommandResult WaitForCommand(int endedBefore, int timeoutMs);
   void WriteRuns(const MemoryBytes& bytes, int moduleType, ProgramResult* result);
