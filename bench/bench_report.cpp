@@ -1,7 +1,7 @@
 // The benchmark report: every measurement in one run, each beside its
 // reference, printed as one table with the date and the machine.
 //
-// Usage: bench_report [--samples N] [--idle-seconds S] [--startup-runs N]
+// Usage: bench_report [--samples N] [--idle-seconds S] [--startup-runs N] [--log-mb N]
 // Takes about a minute and a half.
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -50,9 +50,10 @@ void Row(const std::string& measure, const std::string& ours, const std::string&
               reference.c_str(), ratioText, target);
 }
 
-std::string Format(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
+template <typename... Values>
+std::string Format(const char* format, Values... values) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, values...);
   return text;
 }
 
@@ -61,20 +62,36 @@ std::string Format(const char* format, double value) {
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (RunStartupChild(argc, argv)) return 0;
-  int samples = 5000, idleSeconds = 10, startupRuns = 7;
+  int samples = 5000, idleSeconds = 10, startupRuns = 7, logMegabytes = 50;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--samples")) samples = std::max(100, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--idle-seconds")) idleSeconds = std::max(1, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--startup-runs")) startupRuns = std::max(1, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--log-mb")) logMegabytes = std::max(2, std::atoi(argv[i + 1]));
   }
 
-  StartupFigures program, minimal;
+  struct StartupRow {
+    const char* display;
+    StartupFigures program, minimal, minimalText;
+  };
+  std::vector<StartupRow> startups;
+  LogMemoryFigures logMemory;
   {
     // Children start with the settings of an earlier run: this module as COM port.
     VirtualModule module;
     const StoredPort stored(module.PortPath());
-    minimal = MinimalWindowStartup(SelfPath(), startupRuns);
-    program = ProgramStartup(SelfPath(), startupRuns);
+    const XvfbServer xvfb;
+    std::vector<std::pair<const char*, StartupDisplay>> displays = {
+        {"offscreen", StartupDisplay::Offscreen}};
+    if (xvfb.Running()) displays.push_back({"Xvfb", StartupDisplay::Xvfb});
+    for (const auto& [name, display] : displays) {
+      StartupRow row{name, {}, {}, {}};
+      row.minimal = MinimalWindowStartup(SelfPath(), display, startupRuns);
+      row.minimalText = MinimalTextWindowStartup(SelfPath(), display, startupRuns);
+      row.program = ProgramStartup(SelfPath(), display, startupRuns);
+      startups.push_back(row);
+    }
+    logMemory = LogMemory(SelfPath(), logMegabytes);
   }
   EvalApplication app(argc, argv);
   const LatencyStats bare = BareLoopLatency(samples);
@@ -84,7 +101,7 @@ int main(int argc, char** argv) {
   std::vector<ScheduledRun> jobs = MemoryJobs(0);
   for (const ScheduledRun& run : MemoryJobs(19200)) jobs.push_back(run);
   const CalculatorFigures calc = MeasureCalculator();
-  const ReceiveWindowCost receiveWindow = ReceiveWindowCostPerText(20, 50);
+  const ReceiveWindowCost receiveWindow = ReceiveWindowCostPerText(50, 50);
   const CliReadFigures cliRead = CliReadMemory(19200, 3);
 
   char date[32];
@@ -119,11 +136,26 @@ int main(int argc, char** argv) {
   Row("Calculate (433.92 MHz, offset 0.07, optimised)", Format("%.0f calls/s", calc.callsPerSecond),
       "-", 0, "-");
   Row("channel scan workload, 500 requests", Format("%.0f us", calc.scanMicroseconds), "-", 0, "-");
-  Row("start-up to the first shown main window", Format("%.1f ms", program.milliseconds),
-      Format("%.1f ms minimal Qt window", minimal.milliseconds),
-      program.milliseconds / minimal.milliseconds, "-");
-  Row("peak memory at that point", Format("%.1f MiB", program.peakKiB / 1024),
-      Format("%.1f MiB minimal Qt window", minimal.peakKiB / 1024),
-      program.peakKiB / minimal.peakKiB, "-");
+  for (const StartupRow& row : startups) {
+    Row(Format("start-up to the first painted main window, %s", row.display),
+        Format("%.1f ms", row.program.milliseconds),
+        Format("%.1f ms window with text", row.minimalText.milliseconds),
+        row.program.milliseconds / row.minimalText.milliseconds, "<= 1.5");
+    Row(Format("  the same beside a bare window, %s", row.display),
+        Format("%.1f ms", row.program.milliseconds),
+        Format("%.1f ms bare Qt window", row.minimal.milliseconds),
+        row.program.milliseconds / row.minimal.milliseconds, "-");
+    Row(Format("peak memory at that point, %s", row.display),
+        Format("%.1f MiB", row.program.peakKiB / 1024),
+        Format("%.1f MiB window with text", row.minimalText.peakKiB / 1024),
+        row.program.peakKiB / row.minimalText.peakKiB, "-");
+  }
+  Row(Format("activity log, memory per MB logged (%d MB)", logMemory.megabytes),
+      Format("%.2f MiB", logMemory.MiBPerMB()),
+      Format("%.0f MiB at start, %.0f at the end", logMemory.startMiB, logMemory.endMiB), 0,
+      "<= 2 MiB");
+  Row("activity log, CPU for the last MB logged", Format("%.3f s", logMemory.lastCpuSeconds),
+      Format("%.3f s for the first MB", logMemory.firstCpuSeconds),
+      logMemory.lastCpuSeconds / logMemory.firstCpuSeconds, "flat");
   return 0;
 }

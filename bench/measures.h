@@ -66,9 +66,40 @@ struct StartupFigures {
   double peakKiB = 0;       // peak resident memory by then
 };
 
-// Start-up of the program with stored settings, and of a minimal Qt window
-// (the toolkit's floor), each in fresh processes of `self`.
-StartupFigures ProgramStartup(const std::string& self, int runs);
-StartupFigures MinimalWindowStartup(const std::string& self, int runs);
+enum class StartupDisplay { Offscreen, Xvfb };
+
+// Start-up of the program with stored settings, of a bare Qt window and of a
+// minimal window with text (the toolkit's floors), each in fresh processes
+// of `self`, on the offscreen platform or on the X server of an XvfbServer.
+StartupFigures ProgramStartup(const std::string& self, StartupDisplay display, int runs);
+StartupFigures MinimalWindowStartup(const std::string& self, StartupDisplay display, int runs);
+StartupFigures MinimalTextWindowStartup(const std::string& self, StartupDisplay display, int runs);
+
+// An X server for the start-up children while it lives, when Xvfb is installed.
+class XvfbServer {
+ public:
+  XvfbServer();
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+  bool Running() const { return running_; }
+
+ private:
+  int pid_ = -1;
+  bool running_ = false;
+};
+
+struct LogMemoryFigures {
+  int megabytes = 0;
+  double startMiB = 0, firstMiB = 0, endMiB = 0;   // resident: before, after 1 MB, at the end
+  double firstCpuSeconds = 0, lastCpuSeconds = 0;  // processor time of the first and last MB
+
+  // Growth per MB logged, from the first MB on.
+  double MiBPerMB() const { return (endMiB - firstMiB) / (megabytes - 1); }
+};
+// The window's activity log given `megabytes` of received-text lines, in a
+// fresh process of `self`.
+LogMemoryFigures LogMemory(const std::string& self, int megabytes);
+
 // The child side: runs when the report is started with `args` naming one.
 bool RunStartupChild(int argc, char** argv);

@@ -1,28 +1,46 @@
-// Start-up time and peak memory: the program with stored settings, beside a
-// minimal Qt window, each started as a fresh process of the report itself.
-// The child takes the parent's clock reading at the spawn and reports how
-// long it took to its first shown and painted window.
+// Measurements in fresh processes of the report itself: start-up time and
+// peak memory of the program with stored settings, beside a bare Qt window
+// and a minimal window with text (a label, a line edit and a list), on the
+// offscreen platform and on an X server (Xvfb) when one can be started; and
+// the memory that text logged into the activity log costs.
+//
+// A start-up child takes the parent's clock reading at the spawn and
+// reports how long it took to its first shown and painted window.
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/eval_application.h"
+#include "main/text_memo.h"
 #include "main/tform1.h"
 #include "measures.h"
+#include "ui_tform1.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kChildFlag = "--startup-child";
+constexpr const char* kLogMemoryFlag = "--log-memory-child";
+constexpr int kXvfbDisplay = 97;
 
 long long Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
@@ -41,10 +59,16 @@ int ReportShown(QWidget& window, long long spawnedNs) {
   return 0;
 }
 
-StartupFigures Spawn(const std::string& self, const char* kind, int runs) {
+std::string PlatformPrefix(StartupDisplay display) {
+  if (display == StartupDisplay::Offscreen) return "env QT_QPA_PLATFORM=offscreen ";
+  return "env QT_QPA_PLATFORM=xcb DISPLAY=:" + std::to_string(kXvfbDisplay) + " ";
+}
+
+StartupFigures Spawn(const std::string& self, const char* kind, StartupDisplay display, int runs) {
   std::vector<double> ms, kib;
   for (int i = 0; i < runs; ++i) {
-    const std::string command = self + " " + kChildFlag + " " + kind + " " + std::to_string(Now());
+    const std::string command = PlatformPrefix(display) + self + " " + kChildFlag + " " + kind +
+                                " " + std::to_string(Now());
     FILE* child = ::popen(command.c_str(), "r");
     double t = 0;
     long peak = 0;
@@ -62,16 +86,129 @@ StartupFigures Spawn(const std::string& self, const char* kind, int runs) {
   return {ms[ms.size() / 2], kib[kib.size() / 2]};
 }
 
+// A label, a line edit and a list: the least a window with text shows.
+class MinimalTextWindow : public QWidget {
+ public:
+  MinimalTextWindow() {
+    resize(684, 528);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Port:"), this));
+    layout->addWidget(new QLineEdit(QStringLiteral("COM1"), this));
+    auto* list = new QListWidget(this);
+    for (int i = 1; i <= 20; ++i) list->addItem(QStringLiteral("COM%1").arg(i));
+    layout->addWidget(list);
+  }
+};
+
+double ResidentMiB() {
+  long pages = 0, resident = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return resident * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+double CpuSeconds() {
+  struct timespec t;
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// The child: log lines as the activity log shows received text, `megabytes`
+// of them into the window's log; prints resident MiB at the start, after the
+// first MB and at the end, and the processor seconds of the first and the
+// last MB.
+int LogMemoryChild(int argc, char** argv, int megabytes) {
+  EvalApplication app(argc, argv);
+  TForm1 form;
+  form.show();
+  QCoreApplication::processEvents();
+  TextMemo& log = *form.ui->Memo2;
+  std::string block;
+  for (int i = 0; block.size() < 1000000; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "RECEIVED:\tTavimo Evaluation Test %010d\r\n", i);
+    block += line;
+  }
+  block.resize(1000000);  // exactly 1 MB a step
+  const double start = ResidentMiB();
+  double first = 0, firstCpu = 0, lastCpu = 0;
+  for (int mb = 1; mb <= megabytes; ++mb) {
+    const double cpu = CpuSeconds();
+    for (size_t at = 0; at < block.size(); at += 4000) log.Append(block.substr(at, 4000));
+    QCoreApplication::processEvents();
+    const double spent = CpuSeconds() - cpu;
+    if (mb == 1) {
+      first = ResidentMiB();
+      firstCpu = spent;
+    }
+    lastCpu = spent;
+  }
+  std::printf("%f %f %f %f %f\n", start, first, ResidentMiB(), firstCpu, lastCpu);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
 }  // namespace
 
-StartupFigures ProgramStartup(const std::string& self, int runs) {
-  return Spawn(self, "program", runs);
+StartupFigures ProgramStartup(const std::string& self, StartupDisplay display, int runs) {
+  return Spawn(self, "program", display, runs);
 }
-StartupFigures MinimalWindowStartup(const std::string& self, int runs) {
-  return Spawn(self, "minimal", runs);
+StartupFigures MinimalWindowStartup(const std::string& self, StartupDisplay display, int runs) {
+  return Spawn(self, "minimal", display, runs);
+}
+StartupFigures MinimalTextWindowStartup(const std::string& self, StartupDisplay display, int runs) {
+  return Spawn(self, "minimal-text", display, runs);
+}
+
+XvfbServer::XvfbServer() {
+  const std::string socket = "/tmp/.X11-unix/X" + std::to_string(kXvfbDisplay);
+  if (::access("/usr/bin/Xvfb", X_OK) != 0) return;
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    const std::string display = ":" + std::to_string(kXvfbDisplay);
+    ::execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-nolisten", "tcp", "-screen", "0",
+            "1280x1024x24", static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  // Ready when its socket is there (at most 5 s).
+  for (int i = 0; i < 500 && pid_ > 0; ++i) {
+    struct stat st;
+    if (::stat(socket.c_str(), &st) == 0) {
+      running_ = true;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+XvfbServer::~XvfbServer() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  ::waitpid(pid_, nullptr, 0);
+}
+
+LogMemoryFigures LogMemory(const std::string& self, int megabytes) {
+  const std::string command = PlatformPrefix(StartupDisplay::Offscreen) + self + " " +
+                              kLogMemoryFlag + " " + std::to_string(megabytes);
+  FILE* child = ::popen(command.c_str(), "r");
+  LogMemoryFigures f;
+  f.megabytes = megabytes;
+  const bool read = child && std::fscanf(child, "%lf %lf %lf %lf %lf", &f.startMiB, &f.firstMiB,
+                                         &f.endMiB, &f.firstCpuSeconds, &f.lastCpuSeconds) == 5;
+  if (child) ::pclose(child);
+  if (!read) {
+    std::fprintf(stderr, "bench_report: the log memory child failed\n");
+    std::exit(1);
+  }
+  return f;
 }
 
 bool RunStartupChild(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], kLogMemoryFlag) == 0)
+    return LogMemoryChild(argc, argv, std::max(1, std::atoi(argv[2]))) == 0;
   if (argc != 4 || std::strcmp(argv[1], kChildFlag) != 0) return false;
   const long long spawnedNs = std::atoll(argv[3]);
   int rc;
@@ -79,6 +216,10 @@ bool RunStartupChild(int argc, char** argv) {
     EvalApplication app(argc, argv);
     TForm1 form;  // opens the stored port
     rc = ReportShown(form, spawnedNs);
+  } else if (std::strcmp(argv[2], "minimal-text") == 0) {
+    QApplication app(argc, argv);
+    MinimalTextWindow window;
+    rc = ReportShown(window, spawnedNs);
   } else {
     QApplication app(argc, argv);
     QWidget window;

@@ -144,9 +144,11 @@ TEST_F(ModuleProfilesTest, BadFilesAndModulesThatCannotAnswerSendNothing) {
 // Cancel in the progress window: what was written stays, the rest is named.
 TEST_F(ModuleProfilesTest, CancelStopsAndSaysWhatWasNotSent) {
   std::string memory;
-  for (int a = 0; a < 64; ++a) memory += (a ? ", " : "") + std::string("\"0x") + Hex2(a) + "\": \"77\"";
+  for (int a = 0; a < 64; ++a)
+    memory += (a ? ", " : "") + std::string("\"0x") + Hex2(a) + "\": \"77\"";
   const std::string profile = Write("p.json", R"({"format": "daxo-module-profile", "version": 1,
-      "moduleType": "TRS", "memory": {)" + memory + "}}");
+      "moduleType": "TRS", "memory": {)" + memory +
+                                                  "}}");
   QTimer watch;  // cancels once the module has taken ten bytes
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (module_.Commands().size() < 10) return;
