@@ -137,7 +137,13 @@ int LogMemoryChild(int argc, char** argv, int megabytes) {
   double first = 0, firstCpu = 0, lastCpu = 0;
   for (int mb = 1; mb <= megabytes; ++mb) {
     const double cpu = CpuSeconds();
-    for (size_t at = 0; at < block.size(); at += 4000) log.Append(block.substr(at, 4000));
+    // Whole entries of about 4 KB, as the log shows a steady stream.
+    for (size_t at = 0; at < block.size();) {
+      size_t end = block.find('\n', std::min(block.size(), at + 4000));
+      end = end == std::string::npos ? block.size() : end + 1;
+      log.Append(block.substr(at, end - at));
+      at = end;
+    }
     QCoreApplication::processEvents();
     const double spent = CpuSeconds() - cpu;
     if (mb == 1) {

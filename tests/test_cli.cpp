@@ -171,6 +171,15 @@ TEST_F(CliModuleTest, CommandsAndMemorySettingsAsTheButtonsSendThem) {
   EXPECT_TRUE(ts.WaitUntil([](const std::string& received, const std::string&) {
     return received == "QX_CMD#C2ACK";
   })) << ts.Received();
+  // Its memory gets the blind write, which says what it could not know.
+  ts.ClearRecords();
+  std::ofstream(Temp("two.hex")) << ":02001D0012349B\n:00000001FF\n";
+  const CliRun blind = Run("write-memory --port COM2 --type TS " + Temp("two.hex"));
+  EXPECT_EQ(blind.status, 0) << blind.output;
+  EXPECT_EQ(blind.output, "2 of 2 bytes sent (a transmit-only module cannot confirm them)\n");
+  EXPECT_TRUE(ts.WaitUntil([](const std::string& received, const std::string&) {
+    return received == "QX_CMD#L41D12ACKQX_CMD#L41E34ACK";
+  })) << ts.Received();
 }
 
 TEST_F(CliModuleTest, ReadMemoryWritesTheRangeAsIntelHex) {

@@ -154,6 +154,8 @@ JobResult ModuleProgrammer::RunJob(const std::function<void()>& start) {
     WaitEvenIfCancelled([&] { return jobsHandled_ > before; }, kCommandTimeoutMs);
   }
   readPaced_ = false;
+  // A blind job ends with its last byte sent; that byte's "ACK" is still to go.
+  WaitEvenIfCancelled([&] { return !core_->DelayedAckPending(); }, kCommandTimeoutMs);
   return lastJob_;
 }
 
@@ -195,6 +197,7 @@ MemoryBytes ModuleProgrammer::ReadBytes(int first, int count, std::vector<int>* 
 void ModuleProgrammer::WriteRuns(const MemoryBytes& bytes, int moduleType, ProgramResult* result) {
   const std::vector<AddressRun> runs = Runs(bytes);
   result->bytesTotal = static_cast<int>(bytes.size());
+  result->blind = moduleType == kTransmitOnly;
   stage_ = "write";
   stepsDone_ = 0;
   stepsTotal_ = moduleType == kTransmitOnly ? 0 : result->bytesTotal;

@@ -52,7 +52,8 @@ struct CommandResult {
 struct ProgramResult {
   std::vector<CommandResult> commands;  // those sent, in order
   int bytesTotal = 0;
-  int bytesConfirmed = 0;                                  // echoed and acknowledged
+  int bytesConfirmed = 0;  // echoed and acknowledged; for a blind write, sent
+  bool blind = false;      // written to a transmit-only module, which cannot confirm
   std::vector<std::pair<int, NotConfirmed>> notConfirmed;  // address, why
   std::vector<int> notSent;                                // left out after a stop
   std::string stoppedBecause;                              // empty, or why the rest was not done

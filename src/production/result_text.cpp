@@ -18,7 +18,9 @@ std::vector<std::string> ResultLines(const ProgramResult& result) {
     lines.push_back(AddressName(address) + ": not confirmed (" + NotConfirmedText(why) + ")");
   if (result.bytesTotal > 0)
     lines.push_back(std::to_string(result.bytesConfirmed) + " of " +
-                    std::to_string(result.bytesTotal) + " bytes confirmed");
+                    std::to_string(result.bytesTotal) +
+                    (result.blind ? " bytes sent (a transmit-only module cannot confirm them)"
+                                  : " bytes confirmed"));
   if (result.verified) {
     lines.push_back(std::to_string(result.bytesVerified) + " of " +
                     std::to_string(result.bytesTotal) + " bytes verified");
