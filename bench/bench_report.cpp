@@ -2,7 +2,7 @@
 // reference, printed as one table with the date and the machine.
 //
 // Usage: bench_report [--samples N] [--idle-seconds S] [--startup-runs N] [--log-mb N]
-// Takes about a minute and a half.
+// Takes about four minutes.
 #include <sys/utsname.h>
 #include <unistd.h>
 
