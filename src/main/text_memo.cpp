@@ -74,6 +74,9 @@ void TextMemo::Render(const std::string& bytes) {
   QTextCharFormat control;
   control.setForeground(palette().color(QPalette::Disabled, QPalette::Text));
   rendering_ = true;
+  // Nothing can be undone in a box the user cannot type in: its document
+  // keeps no undo record of every insertion.
+  if (isReadOnly() && document()->isUndoRedoEnabled()) document()->setUndoRedoEnabled(false);
   QTextCursor cursor(document());
   cursor.movePosition(QTextCursor::End);
   cursor.beginEditBlock();  // one layout pass for the whole chunk
