@@ -120,8 +120,10 @@ CommandResult ModuleProgrammer::WaitForCommand(int endedBefore, int timeoutMs) {
   const bool busy = core_->Transaction.Busy();
   result.sent = busy || commandsEnded_.load() > endedBefore;
   if (!result.sent) return result;
+  // Not busy first: a transaction that has ended counted its report before
+  // it let go of the lock, so the count read after it includes that report.
   if (!WaitFor(
-          [&] { return commandsHandled_ >= commandsEnded_.load() && !core_->Transaction.Busy(); },
+          [&] { return !core_->Transaction.Busy() && commandsHandled_ >= commandsEnded_.load(); },
           timeoutMs)) {
     core_->Abandon();  // cancelled, or a direct transaction, which has no watchdog
     WaitEvenIfCancelled([&] { return commandsHandled_ >= commandsEnded_.load(); },
