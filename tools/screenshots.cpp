@@ -1,8 +1,9 @@
 // Makes the README's screenshots of the visible pages, offscreen, against
 // the virtual module: "Simple Settings" after a few commands, "Advanced
 // Settings", "Communication Mode" in echo mode with text from the air, the
-// status line after a write job, and the link test's statistics against a
-// lossy far station.
+// status line after a write job, the link test's statistics against a
+// lossy far station, the settings dialog, Find Module, and a module profile
+// being applied and its result.
 //
 // Usage: daxo-screenshots FOLDER
 #include <sys/stat.h>
@@ -12,11 +13,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -27,6 +31,7 @@
 #include "main/status_display.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "profile/module_profile.h"
 #include "serial/modal_dialogs.h"
 #include "serial/trs232_form.h"
 #include "stored_port.h"
@@ -58,10 +63,30 @@ class PictureDialogs final : public ModalDialogs {
   int Exec(QDialog& dialog) override {
     dialog.setResult(QDialog::Rejected);
     dialog.show();
-    if (script) script(dialog);
+    if (script) script(dialog);  // may accept it
     dialog.hide();
-    return QDialog::Rejected;
+    return dialog.result();
   }
+};
+
+// Takes the picture of the next message box instead of waiting for a click.
+class PictureBoxes final : public MessageBoxes {
+ public:
+  PictureBoxes(const std::string& folder, const char* name, bool* ok)
+      : folder_(folder), name_(name), ok_(ok) {}
+  BoxResult Show(const std::string& caption, const std::string& text, BoxIcon icon,
+                 BoxButtons /*buttons*/) override {
+    QMessageBox box(icon == BoxIcon::Information ? QMessageBox::Information : QMessageBox::Warning,
+                    QString::fromStdString(caption), QString::fromStdString(text));
+    box.show();
+    *ok_ = Save(box, folder_, name_) && *ok_;
+    return BoxResult::Ok;
+  }
+
+ private:
+  std::string folder_;
+  const char* name_;
+  bool* ok_;
 };
 
 }  // namespace
@@ -167,6 +192,32 @@ int main(int argc, char** argv) {
     ok = Save(dialog, folder, "find-module.png") && ok;
   };
   form.FindModule1->trigger();
+
+  // A module profile applied: the table "SET" wrote and two commands; its
+  // progress part-way through the writes, and its result.
+  module.SetOptions(ModuleOptions{});
+  ModuleProfile profile;
+  profile.commands = {"QX_CMD#C3", "QX_CMD#P5"};
+  for (int a = 0x58; a < 0x58 + 120; ++a) profile.memory[a] = module.Memory(a);
+  const std::string profilePath = stored.Folder() + "/golden.json";
+  std::ofstream(profilePath) << ProfileText(profile);
+  pictures.script = [&](QDialog& dialog) {
+    static_cast<QFileDialog&>(dialog).selectFile(QString::fromStdString(profilePath));
+    dialog.setResult(QDialog::Accepted);
+  };
+  const size_t commandsBefore = module.Commands().size();
+  QTimer progressShot;
+  QObject::connect(&progressShot, &QTimer::timeout, [&] {
+    if (module.Commands().size() < commandsBefore + 2 + 70) return;
+    progressShot.stop();
+    if (auto* progress = form.findChild<QDialog*>(QStringLiteral("ProfileProgress")))
+      ok = Save(*progress, folder, "profile-progress.png") && ok;
+  });
+  progressShot.start(5);
+  PictureBoxes result(folder, "profile-result.png", &ok);
+  MessageBoxes* before = InstallMessageBoxes(&result);
+  form.ApplyModuleProfile1->trigger();
+  InstallMessageBoxes(before);
   InstallModalDialogs(nullptr);
   return ok ? 0 : 1;
 }
