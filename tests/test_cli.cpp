@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "cli_run.h"
+#include "profile/intel_hex.h"
 #include "protocol/command_texts.h"
 #include "temp_dir.h"
 #include "virtual_module.h"
@@ -171,14 +172,22 @@ TEST_F(CliModuleTest, CommandsAndMemorySettingsAsTheButtonsSendThem) {
   EXPECT_TRUE(ts.WaitUntil([](const std::string& received, const std::string&) {
     return received == "QX_CMD#C2ACK";
   })) << ts.Received();
-  // Its memory gets the blind write, which says what it could not know.
+  // Its memory gets the blind write, one byte each 150 ms, which says what
+  // it could not know. 40 bytes take longer than any one wait of a command.
   ts.ClearRecords();
-  std::ofstream(Temp("two.hex")) << ":02001D0012349B\n:00000001FF\n";
-  const CliRun blind = Run("write-memory --port COM2 --type TS " + Temp("two.hex"));
+  MemoryBytes forty;
+  std::string expected;
+  for (int a = 0x80; a < 0x80 + 40; ++a) {
+    forty[a] = static_cast<uint8_t>(a);
+    expected += commands::MemoryWrite(a, Hex2(a)) + "ACK";
+  }
+  std::ofstream(Temp("forty.hex")) << WriteIntelHex(forty);
+  const CliRun blind = Run("write-memory --port COM2 --type TS " + Temp("forty.hex"));
   EXPECT_EQ(blind.status, 0) << blind.output;
-  EXPECT_EQ(blind.output, "2 of 2 bytes sent (a transmit-only module cannot confirm them)\n");
-  EXPECT_TRUE(ts.WaitUntil([](const std::string& received, const std::string&) {
-    return received == "QX_CMD#L41D12ACKQX_CMD#L41E34ACK";
+  EXPECT_EQ(blind.output, "40 of 40 bytes sent (a transmit-only module cannot confirm them)\n");
+  // The last byte's "ACK" left before the end (the module may still be taking it in).
+  EXPECT_TRUE(ts.WaitUntil([&](const std::string& received, const std::string&) {
+    return received == expected;
   })) << ts.Received();
 }
 

@@ -147,11 +147,10 @@ CommandResult ModuleProgrammer::SendDirect(const std::string& command) {
   return WaitForCommand(before, kCommandTimeoutMs);
 }
 
-JobResult ModuleProgrammer::RunJob(const std::function<void()>& start) {
+JobResult ModuleProgrammer::RunJob(int bytes, const std::function<void()>& start) {
   const int before = jobsHandled_;
   start();
-  const int total = stepsTotal_;
-  if (!WaitFor([&] { return jobsHandled_ > before; }, kJobStepTimeoutMs * (total + 1))) {
+  if (!WaitFor([&] { return jobsHandled_ > before; }, kJobStepTimeoutMs * (bytes + 1))) {
     core_->StopLoops();  // cancelled: the job ends as stopped
     WaitEvenIfCancelled([&] { return jobsHandled_ > before; }, kCommandTimeoutMs);
   }
@@ -169,7 +168,7 @@ JobResult ModuleProgrammer::Read(int first, int count,
   stepsDone_ = 0;
   stepsTotal_ = count;
   readPaced_ = true;
-  const JobResult result = RunJob([&] { core_->StartRead(first, count, kReadTickMs); });
+  const JobResult result = RunJob(count, [&] { core_->StartRead(first, count, kReadTickMs); });
   values->assign(static_cast<size_t>(count), std::nullopt);
   std::vector<bool> failed(static_cast<size_t>(count), false);
   for (const auto& [address, why] : result.failed)
@@ -210,7 +209,7 @@ void ModuleProgrammer::WriteRuns(const MemoryBytes& bytes, int moduleType, Progr
     for (uint8_t b : run.bytes) texts.push_back(HexByte(b));
     JobResult job;
     if (!cancelled_) {
-      job = RunJob([&] {
+      job = RunJob(count, [&] {
         core_->PutSlots(run.first, texts);
         if (moduleType == kTransmitOnly)
           core_->StartBlindWriteJob(run.first, count);

@@ -110,7 +110,8 @@ class ModuleProgrammer final : public ModuleEvents {
   bool WaitFor(const std::function<bool()>& done, int timeoutMs);
   // The same, cancelled or not: for the reports of what a cancel ended.
   bool WaitEvenIfCancelled(const std::function<bool()>& done, int timeoutMs);
-  JobResult RunJob(const std::function<void()>& start);
+  // Starts a job of `bytes` bytes and waits for its end.
+  JobResult RunJob(int bytes, const std::function<void()>& start);
   CommandResult WaitForCommand(int endedBefore, int timeoutMs);
   void WriteRuns(const MemoryBytes& bytes, int moduleType, ProgramResult* result);
   void VerifyRuns(const MemoryBytes& bytes, ProgramResult* result);
