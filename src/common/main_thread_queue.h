@@ -21,18 +21,22 @@ class MainThreadQueue : public QObject {
   explicit MainThreadQueue(QObject* parent) : QObject(parent) {}
 
   void Post(std::function<void()> work) {
-    bool schedule = false;
+    QEvent* drain = nullptr;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       pending_.push_back(std::move(work));
-      schedule = !scheduled_;
+      // Made under the lock, which event() takes before reading it: the
+      // toolkit's own handover of the event is not visible to the thread
+      // checker.
+      if (!scheduled_) drain = new QEvent(kDrain);
       scheduled_ = true;
     }
-    if (schedule) QCoreApplication::postEvent(this, new QEvent(kDrain));
+    if (drain) QCoreApplication::postEvent(this, drain);
   }
 
  protected:
   bool event(QEvent* event) override {
+    { std::lock_guard<std::mutex> lock(mutex_); }  // see Post
     if (event->type() != kDrain) return QObject::event(event);
     std::deque<std::function<void()>> work;
     {
