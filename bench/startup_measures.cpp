@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "app/eval_application.h"
-#include "main/text_memo.h"
+#include "main/log_view.h"
 #include "main/tform1.h"
 #include "measures.h"
 #include "ui_tform1.h"
@@ -125,7 +125,7 @@ int LogMemoryChild(int argc, char** argv, int megabytes) {
   TForm1 form;
   form.show();
   QCoreApplication::processEvents();
-  TextMemo& log = *form.ui->Memo2;
+  LogView& log = *form.ui->Memo2;
   std::string block;
   for (int i = 0; block.size() < 1000000; ++i) {
     char line[64];

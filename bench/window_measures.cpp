@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "main/log_view.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
 #include "measures.h"
@@ -97,7 +98,7 @@ RoundTrip CommandRoundTrip(int baud, int samples) {
   for (int i = 0; i < samples; ++i) {
     form.ui->Memo2->Clear();
     QEventLoop loop;
-    const auto connection = QObject::connect(form.ui->Memo2, &TextMemo::Changed, [&] {
+    const auto connection = QObject::connect(form.ui->Memo2, &LogView::Changed, [&] {
       if (form.ui->Memo2->Text().find(ackLine) != std::string::npos) loop.quit();
     });
     const auto t0 = Clock::now();

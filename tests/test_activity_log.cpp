@@ -4,9 +4,9 @@
 
 #include <QTabWidget>
 #include <QTest>
-#include <QTextCursor>
 #include <QTimer>
 
+#include "main/log_view.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
 #include "serial/serial_comms.h"
@@ -27,7 +27,8 @@ class ActivityLogTest : public WindowWithModule {
     return WaitFor(
         [&] { return !Port1FlushTimer(form_)->isActive() && form_.Rx1.RxText().empty(); });
   }
-  bool MemoIs(TextMemo* memo, const std::string& text) {
+  template <typename Box>
+  bool MemoIs(Box* memo, const std::string& text) {
     return WaitFor([&] { return memo->Text() == text; });
   }
 };
@@ -42,7 +43,7 @@ TEST_F(ActivityLogTest, ReceivedBytesMakeOneEntryOnceTheLineFallsQuiet) {
   EXPECT_TRUE(MemoIs(ui_.Memo2, "RECEIVED:\tOK\r\n\r\nRECEIVED:\t\r\nRECEIVED:\tAB\t\x01\r\n"));
   ASSERT_TRUE(Flushed());
   // The caret follows the newest entry.
-  EXPECT_EQ(ui_.Memo2->textCursor().position(), ui_.Memo2->document()->characterCount() - 1);
+  EXPECT_EQ(ui_.Memo2->Caret(), ui_.Memo2->Text().size());
 }
 
 // A stream that never falls quiet still shows, in entries of at most 4 KiB,
@@ -79,15 +80,13 @@ TEST_F(ActivityLogTest, ControlBytesShowAsTheirHexValue) {
   ASSERT_TRUE(MemoIs(ui_.Memo2, std::string("RECEIVED:\t\x01\x02\x06\x1b"
                                             "A\x7f\r\n",
                                             18)));
-  EXPECT_EQ(ui_.Memo2->toPlainText().toStdString(), "RECEIVED:\t<01><02><06><1B>A<7F>\n");
-  auto colourAt = [&](int position) {
-    QTextCursor cursor(ui_.Memo2->document());
-    cursor.setPosition(position + 1);  // the format of the character before the cursor
-    return cursor.charFormat().foreground().color();
-  };
-  const int received = 10;                                 // "RECEIVED:\t"
-  EXPECT_NE(colourAt(received), colourAt(received + 16));  // "<01>" against "A"
-  EXPECT_EQ(colourAt(received), colourAt(received + 8));   // "<01>" and "<06>" alike
+  EXPECT_EQ(ui_.Memo2->ShownText().toStdString(), "RECEIVED:\t<01><02><06><1B>A<7F>\n");
+  const int received = 10;  // "RECEIVED:\t"
+  LogView* log = ui_.Memo2;
+  EXPECT_EQ(log->ColorAt(received + 4), QColor(Qt::blue));  // "A"
+  EXPECT_NE(log->ColorAt(received), log->ColorAt(received + 4));
+  EXPECT_EQ(log->ColorAt(received), log->ColorAt(received + 2));  // 0x01 and 0x06 alike
+  EXPECT_EQ(log->ColorAt(received), log->ColorAt(received + 5));  // and 0x7F
 }
 
 TEST_F(ActivityLogTest, FinishedLinesShowAtOnceAndInOrder) {
@@ -189,8 +188,10 @@ TEST_F(ActivityLogTest, DoubleClickClearsTheLog) {
 }
 
 TEST_F(ActivityLogTest, LogAndWindowsLook) {
-  TextMemo* log = ui_.Memo2;
-  EXPECT_TRUE(log->isReadOnly());
+  LogView* log = ui_.Memo2;
+  log->SetText("kept");
+  QTest::keyClicks(log, "typed");  // read-only
+  EXPECT_EQ(log->Text(), "kept");
   EXPECT_EQ(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(log->font().family(), "Tahoma");
   EXPECT_EQ(log->font().pointSize(), 8);

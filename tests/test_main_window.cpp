@@ -21,6 +21,7 @@
 #include "common/convert.h"
 #include "freq/cc1000_calc.h"
 #include "main/radio_group.h"
+#include "main/log_view.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
 #include "pty.h"
@@ -179,18 +180,23 @@ TEST_F(MainWindowTest, HiddenPagesStayOutOfReachOfKeysAndWheel) {
 TEST_F(MainWindowTest, LogPrefixesLineUpTheirText) {
   form_.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
-  for (TextMemo* log : {form_.ui->Memo2, form_.ui->Memo1}) {
-    SCOPED_TRACE(log->objectName().toStdString());
-    log->SetText("SENT:\t\tQX_CMD#C3\r\nRECEIVED:\tQX_CMD#C3\r\n");
-    auto columnOfLine = [&](int line) {
-      QTextCursor cursor(log->document()->findBlockByNumber(line));
-      cursor.movePosition(QTextCursor::EndOfBlock);
-      cursor.movePosition(QTextCursor::Left, QTextCursor::MoveAnchor, 9);  // before "QX_CMD#C3"
-      return log->cursorRect(cursor).left();
-    };
-    EXPECT_EQ(columnOfLine(0), columnOfLine(1));
-    EXPECT_GT(columnOfLine(0), 0);
-  }
+  const std::string lines = "SENT:\t\tQX_CMD#C3\r\nRECEIVED:\tQX_CMD#C3\r\n";
+  const size_t before[] = {7, 28};  // where "QX_CMD#C3" starts on each line
+  LogView* log = form_.ui->Memo2;
+  log->SetText(lines);
+  EXPECT_EQ(log->PositionRect(before[0]).left(), log->PositionRect(before[1]).left());
+  EXPECT_GT(log->PositionRect(before[0]).left(), log->PositionRect(0).left());
+
+  TextMemo* memo = form_.ui->Memo1;
+  memo->SetText(lines);
+  auto columnOfLine = [&](int line) {
+    QTextCursor cursor(memo->document()->findBlockByNumber(line));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.movePosition(QTextCursor::Left, QTextCursor::MoveAnchor, 9);  // before "QX_CMD#C3"
+    return memo->cursorRect(cursor).left();
+  };
+  EXPECT_EQ(columnOfLine(0), columnOfLine(1));
+  EXPECT_GT(columnOfLine(0), 0);
 }
 
 // The keyboard reaches the File menu (Alt+F, F10) and walks the Simple

@@ -16,7 +16,7 @@
 #include "core/link_stats.h"
 #include "main/link_stats_window.h"
 #include "main/log_menu.h"
-#include "main/text_memo.h"
+#include "main/log_view.h"
 #include "memory/memory_map.h"
 #include "page_test.h"
 
@@ -175,25 +175,26 @@ TEST_F(TrafficToolsTest, SaveLogAsWritesTheLogsExactBytes) {
 TEST_F(TrafficToolsTest, FindGoesRoundAndSaysWhenTheTextIsNowhere) {
   LogMenu& menu = form_.LogActions();
   ui_.Memo2->SetText("alpha ACK\r\nbeta ACK\r\ngamma\r\n");
-  QTextCursor start = ui_.Memo2->textCursor();
-  start.movePosition(QTextCursor::Start);
-  ui_.Memo2->setTextCursor(start);
+  ui_.Memo2->Select(0, 0);
   menu.FindInLog1->trigger();
   ASSERT_TRUE(menu.Find->isVisible());
   menu.Find->FindText->setText("ACK");
-  auto selectionStart = [&] { return ui_.Memo2->textCursor().selectionStart(); };
+  auto selectionStart = [&] { return ui_.Memo2->SelectionStart(); };
   ASSERT_TRUE(menu.Find->FindNext());
-  EXPECT_EQ(selectionStart(), 6);
+  EXPECT_EQ(selectionStart(), 6u);
   ASSERT_TRUE(menu.Find->FindNext());
-  EXPECT_EQ(selectionStart(), 15);     // a line break is one position
+  EXPECT_EQ(selectionStart(), 16u);    // positions count the log's bytes
   ASSERT_TRUE(menu.Find->FindNext());  // round from the end
-  EXPECT_EQ(selectionStart(), 6);
+  EXPECT_EQ(selectionStart(), 6u);
   EXPECT_FALSE(menu.Find->FindResult->text().isEmpty());
   ASSERT_TRUE(menu.Find->FindNext(true));  // previous: round from the start
-  EXPECT_EQ(selectionStart(), 15);
+  EXPECT_EQ(selectionStart(), 16u);
+  menu.Find->FindText->setText("BETA ack");
+  ASSERT_TRUE(menu.Find->FindNext());
+  EXPECT_EQ(selectionStart(), 11u);  // case ignored
   menu.Find->FindText->setText("delta");
   EXPECT_FALSE(menu.Find->FindNext());
-  EXPECT_EQ(selectionStart(), 15);  // the selection stays
+  EXPECT_EQ(selectionStart(), 11u);  // the selection stays
   EXPECT_EQ(menu.Find->FindResult->text(), "\"delta\" is not in the log");
 }
 
@@ -212,21 +213,20 @@ TEST_F(TrafficToolsTest, LogMenuKeepsCopyAndSelectAllAndFollowsNewTextByDefault)
   std::string many;
   for (int i = 0; i < 200; ++i) many += "SENT:\t\tline " + std::to_string(i) + "\r\n";
   ui_.Memo2->SetText(many);
-  EXPECT_EQ(ui_.Memo2->textCursor().position(), ui_.Memo2->document()->characterCount() - 1);
+  EXPECT_EQ(ui_.Memo2->Caret(), many.size());
+  QScrollBar* bar = ui_.Memo2->verticalScrollBar();
+  ASSERT_TRUE(WaitFor([&] { return bar->value() > 150; }));  // the end in view
 
   // Off: the selection and the view stay where the user left them.
   menu.FollowNewText1->trigger();
-  QTextCursor selection = ui_.Memo2->textCursor();
-  selection.setPosition(8);
-  selection.setPosition(14, QTextCursor::KeepAnchor);
-  ui_.Memo2->setTextCursor(selection);
-  QScrollBar* bar = ui_.Memo2->verticalScrollBar();
+  ui_.Memo2->Select(7, 13);
   bar->setValue(3);
   const std::string line = "RECEIVED:\tmore";
   for (int i = 0; i < 50; ++i) TForm1::RxHook(line.data(), static_cast<int>(line.size()));
   ASSERT_TRUE(WaitFor([&] { return ui_.Memo2->LineCount() >= 250; }));
-  EXPECT_EQ(ui_.Memo2->textCursor().selectionStart(), 8);
-  EXPECT_EQ(ui_.Memo2->textCursor().selectionEnd(), 14);
+  EXPECT_EQ(ui_.Memo2->SelectionStart(), 7u);
+  EXPECT_EQ(ui_.Memo2->SelectionEnd(), 13u);
+  EXPECT_EQ(ui_.Memo2->SelectedText(), "line 0");
   EXPECT_EQ(bar->value(), 3);
 }
 

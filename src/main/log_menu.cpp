@@ -6,13 +6,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTextCursor>
 
 #include "common/message_boxes.h"
 #include "main/file_choice.h"
-#include "main/text_memo.h"
+#include "main/log_view.h"
 
-LogFind::LogFind(TextMemo& log, QWidget* parent) : QDialog(parent), log_(log) {
+LogFind::LogFind(LogView& log, QWidget* parent) : QDialog(parent), log_(log) {
   setObjectName(QStringLiteral("LogFind"));
   setWindowTitle(QStringLiteral("Find in Log"));
   FindText = new QLineEdit(this);
@@ -37,25 +36,22 @@ bool LogFind::FindNext(bool backward) {
   const QString text = FindText->text();
   FindResult->clear();
   if (text.isEmpty()) return false;
-  const QTextDocument::FindFlags flags =
-      backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
-  if (log_.find(text, flags)) return true;
+  if (log_.Find(text, backward)) return true;
   // Past the end (or the start): go round once.
-  const QTextCursor kept = log_.textCursor();
-  QTextCursor from = kept;
-  from.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
-  log_.setTextCursor(from);
-  if (log_.find(text, flags)) {
+  const size_t anchor = log_.SelectionStart(), caret = log_.SelectionEnd();
+  const size_t from = backward ? log_.Text().size() : 0;
+  log_.Select(from, from);
+  if (log_.Find(text, backward)) {
     FindResult->setText(backward ? QStringLiteral("Went round from the start")
                                  : QStringLiteral("Went round from the end"));
     return true;
   }
-  log_.setTextCursor(kept);
+  log_.Select(anchor, caret);
   FindResult->setText(QStringLiteral("\"%1\" is not in the log").arg(text));
   return false;
 }
 
-LogMenu::LogMenu(TextMemo& log, QWidget& window) : QObject(&window), log_(log), window_(window) {
+LogMenu::LogMenu(LogView& log, QWidget& window) : QObject(&window), log_(log), window_(window) {
   SaveLogAs1 = new QAction(QStringLiteral("Save Log As..."), this);
   SaveLogAs1->setObjectName(QStringLiteral("SaveLogAs1"));
   FindInLog1 = new QAction(QStringLiteral("Find..."), this);
@@ -82,7 +78,7 @@ LogMenu::LogMenu(TextMemo& log, QWidget& window) : QObject(&window), log_(log), 
 bool LogMenu::Follow() const { return FollowNewText1->isChecked(); }
 
 QMenu* LogMenu::CreateMenu() {
-  QMenu* menu = log_.createStandardContextMenu();
+  QMenu* menu = log_.CreateStandardContextMenu();
   menu->addSeparator();
   menu->addAction(SaveLogAs1);
   menu->addAction(FindInLog1);
@@ -104,8 +100,8 @@ void LogMenu::SaveLogAs1Click() {
 
 void LogMenu::FindInLog1Click() {
   if (!Find) Find = new LogFind(log_, &window_);  // built when first asked for
-  const QString selected = log_.textCursor().selectedText();
-  if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator)) {
+  const QString selected = log_.SelectedText();
+  if (!selected.isEmpty() && !selected.contains(QChar(u'\n'))) {
     Find->FindText->setText(selected);
   }
   Find->show();

@@ -13,14 +13,14 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class TextMemo;
+class LogView;
 
 class LogFind : public QDialog {
  public:
-  LogFind(TextMemo& log, QWidget* parent);
+  LogFind(LogView& log, QWidget* parent);
 
-  // Selects the next (or previous) place of the text, from the log's caret,
-  // wrapping at the end (start). False when the text is nowhere.
+  // Selects the next (or previous) place of the text, from the log's
+  // selection, wrapping at the end (start). False when the text is nowhere.
   bool FindNext(bool backward = false);
 
   QLineEdit* FindText;
@@ -29,12 +29,12 @@ class LogFind : public QDialog {
   QLabel* FindResult;
 
  private:
-  TextMemo& log_;
+  LogView& log_;
 };
 
 class LogMenu : public QObject {
  public:
-  LogMenu(TextMemo& log, QWidget& window);
+  LogMenu(LogView& log, QWidget& window);
 
   bool Follow() const;
   // The menu as the log shows it on a right click (built anew each time).
@@ -49,6 +49,6 @@ class LogMenu : public QObject {
   void SaveLogAs1Click();
   void FindInLog1Click();
 
-  TextMemo& log_;
+  LogView& log_;
   QWidget& window_;
 };

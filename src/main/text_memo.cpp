@@ -72,7 +72,7 @@ void TextMemo::Render(const std::string& bytes) {
   // one distinct whatever the font has; the text itself stays the bytes.
   QTextCharFormat plain;
   QTextCharFormat control;
-  control.setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+  control.setForeground(MutedColor(palette()));
   rendering_ = true;
   // Nothing can be undone in a box the user cannot type in: its document
   // keeps no undo record of every insertion.
@@ -108,6 +108,13 @@ void TextMemo::Render(const std::string& bytes) {
 
 QString TextMemo::ControlText(unsigned char byte) {
   return QStringLiteral("<%1>").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+QColor TextMemo::MutedColor(const QPalette& palette) {
+  const QColor text = palette.color(QPalette::Text);
+  const QColor base = palette.color(QPalette::Base);
+  return QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2,
+                (text.blue() + base.blue()) / 2);
 }
 
 void TextMemo::TakeUserEdit() {

@@ -35,6 +35,9 @@ class TextMemo : public QPlainTextEdit {
   void MoveCaretToEnd();
   // How a control byte shows: "<06>".
   static QString ControlText(unsigned char byte);
+  // The colour control bytes show in: halfway between the text and its
+  // background, so it differs from the text whatever colour that is.
+  static QColor MutedColor(const QPalette& palette);
 
  signals:
   void Changed();

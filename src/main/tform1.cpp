@@ -17,6 +17,7 @@
 #include "common/message_boxes.h"
 #include "core/job_outcome.h"
 #include "freq/cc1000_calc.h"
+#include "main/log_view.h"
 #include "main/radio_group.h"
 #include "main/status_display.h"
 #include "main/text_memo.h"
@@ -148,8 +149,8 @@ void TForm1::ConnectHandlers() {
   on(Timer6, &QTimer::timeout, &TForm1::Timer6Timer);
   on(Timer5, &QTimer::timeout, &TForm1::Timer5Timer);
   on(Timer7, &QTimer::timeout, &TForm1::Timer7Timer);
-  on(ui->Memo2, &TextMemo::Changed, &TForm1::Memo2Change);
-  on(ui->Memo2, &TextMemo::DoubleClicked, &TForm1::Memo2DblClick);
+  on(ui->Memo2, &LogView::Changed, &TForm1::Memo2Change);
+  on(ui->Memo2, &LogView::DoubleClicked, &TForm1::Memo2DblClick);
 
   on(ui->UART_UPDATE_Button3, &QPushButton::clicked, &TForm1::UART_UPDATE_Button3Click);
   on(ui->Button30, &QPushButton::clicked, &TForm1::Button30Click);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "main/log_view.h"
 #include "main/radio_group.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
@@ -18,11 +19,11 @@ namespace {
 // "SENT:\t\t" and "RECEIVED:\t" start their text at the same column when the
 // tab stop is wider than "SENT:" (which takes one stop, its second tab
 // another) and at least half "RECEIVED:" (which ends before the second).
-void LineUpLogPrefixes(TextMemo* log) {
-  const QFontMetricsF metrics(log->font());
+qreal PrefixTabStop(const QFont& font) {
+  const QFontMetricsF metrics(font);
   const qreal sent = metrics.horizontalAdvance(QStringLiteral("SENT:"));
   const qreal received = metrics.horizontalAdvance(QStringLiteral("RECEIVED:"));
-  log->setTabStopDistance(std::max(sent, received / 2) + metrics.averageCharWidth());
+  return std::max(sent, received / 2) + metrics.averageCharWidth();
 }
 
 // The control a focusable widget belongs to: its radio group, if any.
@@ -56,8 +57,8 @@ void TabOrderByPosition(QWidget* page) {
 }  // namespace
 
 void TForm1::SetUpKeyboard() {
-  LineUpLogPrefixes(ui->Memo2);
-  LineUpLogPrefixes(ui->Memo1);
+  ui->Memo2->SetTabStopDistance(PrefixTabStop(ui->Memo2->font()));
+  ui->Memo1->setTabStopDistance(PrefixTabStop(ui->Memo1->font()));
   // The File menu's caption has no mnemonic; Alt+F and F10 open it all the same.
   for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_F), QKeySequence(Qt::Key_F10)}) {
     auto* shortcut = new QShortcut(keys, this);

@@ -1,0 +1,435 @@
+#include "main/log_view.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+
+#include "main/text_memo.h"
+
+namespace {
+
+constexpr int kMargin = 4;  // around the text, as a text box has
+
+bool IsControl(unsigned char byte) {
+  return (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F;
+}
+
+// Latin-1 case folding, for a search that ignores case.
+const std::array<unsigned char, 256>& Folded() {
+  static const std::array<unsigned char, 256> table = [] {
+    std::array<unsigned char, 256> folded{};
+    for (int i = 0; i < 256; ++i) {
+      const char16_t f = QChar(static_cast<char16_t>(i)).toCaseFolded().unicode();
+      folded[static_cast<size_t>(i)] = static_cast<unsigned char>(f < 256 ? f : i);
+    }
+    return folded;
+  }();
+  return table;
+}
+
+bool SameFolded(char a, char b) {
+  const auto& folded = Folded();
+  return folded[static_cast<unsigned char>(a)] == folded[static_cast<unsigned char>(b)];
+}
+
+}  // namespace
+
+LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setAutoFillBackground(true);
+  viewport()->setCursor(Qt::IBeamCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  verticalScrollBar()->setSingleStep(1);  // one line
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // long lines wrap
+}
+
+void LogView::SetText(const std::string& text) {
+  text_ = text;
+  lineStarts_.assign(1, 0);
+  NoteLineBreaks(0);
+  anchor_ = caret_ = 0;
+  verticalScrollBar()->setValue(0);
+  ScheduleLayout();
+  emit Changed();
+}
+
+void LogView::Append(const std::string& bytes) {
+  if (bytes.empty()) return;
+  const size_t from = text_.size();
+  text_ += bytes;
+  NoteLineBreaks(from);
+  ScheduleLayout();
+  emit Changed();
+}
+
+void LogView::Clear() { SetText(std::string()); }
+
+int LogView::LineCount() const {
+  const int shown = static_cast<int>(lineStarts_.size());
+  // After a final line break the view shows an empty line that a list would not count.
+  return text_.empty() || lineStarts_.back() == text_.size() ? shown - 1 : shown;
+}
+
+void LogView::MoveCaretToEnd() {
+  anchor_ = caret_ = text_.size();
+  scrollToEnd_ = true;
+  ScheduleLayout();
+}
+
+void LogView::Select(size_t anchor, size_t caret) {
+  anchor_ = std::min(anchor, text_.size());
+  caret_ = std::min(caret, text_.size());
+  ShowPosition(caret_);
+  viewport()->update();
+}
+
+void LogView::SelectAll() {
+  anchor_ = 0;
+  caret_ = text_.size();
+  viewport()->update();
+}
+
+void LogView::Copy() const {
+  const QString selected = SelectedText();
+  if (!selected.isEmpty()) QGuiApplication::clipboard()->setText(selected);
+}
+
+namespace {
+
+// The bytes from..to as the view shows them, with line breaks as "\n".
+QString ShownRange(const std::string& text, size_t from, size_t to) {
+  QString shown;
+  shown.reserve(static_cast<qsizetype>(to - from));
+  for (size_t i = from; i < to; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n' && i > 0 && text[i - 1] == '\r') continue;  // CR LF is one break
+    if (byte == '\r' || byte == '\n') {
+      shown += QChar(u'\n');
+    } else if (IsControl(byte)) {
+      shown += LogView::ControlText(byte);
+    } else {
+      shown += QChar(static_cast<char16_t>(byte));  // Latin-1, the module's 8-bit text
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
+QString LogView::SelectedText() const { return ShownRange(text_, SelectionStart(), SelectionEnd()); }
+
+QString LogView::ShownText() const { return ShownRange(text_, 0, text_.size()); }
+
+bool LogView::Find(const QString& text, bool backward) {
+  if (text.isEmpty()) return false;
+  std::string needle;
+  for (const QChar c : text) {
+    if (c.unicode() > 0xFF) return false;  // the log holds 8-bit text only
+    needle += static_cast<char>(c.unicode());
+  }
+  const auto begin = text_.cbegin();
+  std::string::const_iterator found;
+  if (backward) {
+    // The last place that starts before the selection.
+    const size_t limit = std::min(text_.size(), SelectionStart() + needle.size() - 1);
+    if (SelectionStart() == 0) return false;
+    const auto end = begin + static_cast<std::ptrdiff_t>(limit);
+    found = std::find_end(begin, end, needle.cbegin(), needle.cend(), SameFolded);
+    if (found == end) return false;
+  } else {
+    const auto from = begin + static_cast<std::ptrdiff_t>(SelectionEnd());
+    found = std::search(from, text_.cend(), needle.cbegin(), needle.cend(), SameFolded);
+    if (found == text_.cend()) return false;
+  }
+  const auto at = static_cast<size_t>(found - text_.cbegin());
+  Select(at, at + needle.size());
+  return true;
+}
+
+QMenu* LogView::CreateStandardContextMenu() {
+  auto* menu = new QMenu(this);
+  QAction* copy = menu->addAction(QStringLiteral("&Copy"), this, &LogView::Copy);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setEnabled(SelectionEnd() > SelectionStart());
+  QAction* all = menu->addAction(QStringLiteral("Select All"), this, &LogView::SelectAll);
+  all->setShortcut(QKeySequence::SelectAll);
+  all->setEnabled(!text_.empty());
+  return menu;
+}
+
+void LogView::SetTabStopDistance(qreal distance) {
+  tabStop_ = distance;
+  ScheduleLayout();
+}
+
+QRect LogView::PositionRect(size_t position) {
+  const int line = LineOf(position);
+  qreal y = kMargin;
+  for (int shown = verticalScrollBar()->value(); shown < static_cast<int>(lineStarts_.size()) &&
+                                                 y < viewport()->height();
+       ++shown) {
+    const ShownLine text = Shown(shown);
+    QTextLayout layout;
+    LayOut(layout, text);
+    if (shown == line) {
+      const size_t inLine = std::min(position, LineEnd(line)) - LineStart(line);
+      const auto index = static_cast<int>(
+          std::lower_bound(text.byteOf.begin(), text.byteOf.end(), inLine) - text.byteOf.begin());
+      const QTextLine row = layout.lineForTextPosition(index);
+      const QRectF at(kMargin + row.cursorToX(index), y + row.y(), 1, row.height());
+      return at.toAlignedRect();
+    }
+    y += layout.boundingRect().height();
+  }
+  return QRect();
+}
+
+QColor LogView::ColorAt(size_t position) const {
+  if (position < text_.size() && IsControl(static_cast<unsigned char>(text_[position]))) {
+    return TextMemo::MutedColor(palette());
+  }
+  return palette().color(QPalette::Text);
+}
+
+QString LogView::ControlText(unsigned char byte) { return TextMemo::ControlText(byte); }
+
+size_t LogView::LineEnd(int line) const {
+  if (line + 1 >= static_cast<int>(lineStarts_.size())) return text_.size();
+  const size_t next = LineStart(line + 1);
+  const bool crLf = next >= 2 && text_[next - 1] == '\n' && text_[next - 2] == '\r';
+  return next - (crLf ? 2 : 1);
+}
+
+int LogView::LineOf(size_t position) const {
+  const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), position);
+  return static_cast<int>(after - lineStarts_.begin()) - 1;
+}
+
+LogView::ShownLine LogView::Shown(int line) const {
+  ShownLine shown;
+  const size_t start = LineStart(line);
+  const size_t end = LineEnd(line);
+  shown.text.reserve(static_cast<qsizetype>(end - start));
+  shown.byteOf.reserve(end - start + 1);
+  QTextCharFormat muted;
+  muted.setForeground(TextMemo::MutedColor(palette()));
+  for (size_t i = start; i < end; ++i) {
+    const auto byte = static_cast<unsigned char>(text_[i]);
+    if (IsControl(byte)) {
+      const QString control = ControlText(byte);
+      shown.muted.push_back({static_cast<int>(shown.text.size()), static_cast<int>(control.size()),
+                             muted});
+      shown.text += control;
+      shown.byteOf.insert(shown.byteOf.end(), static_cast<size_t>(control.size()), i - start);
+    } else {
+      shown.text += QChar(static_cast<char16_t>(byte));
+      shown.byteOf.push_back(i - start);
+    }
+  }
+  shown.byteOf.push_back(end - start);
+  return shown;
+}
+
+void LogView::LayOut(QTextLayout& layout, const ShownLine& shown) const {
+  layout.setText(shown.text);
+  layout.setFont(font());
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setTabStopDistance(tabStop_);
+  layout.setTextOption(option);
+  layout.setFormats(shown.muted);
+  layout.setCacheEnabled(true);
+  layout.beginLayout();
+  qreal y = 0;
+  for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+    row.setLineWidth(TextWidth());
+    row.setPosition(QPointF(0, y));
+    y += row.height();
+  }
+  layout.endLayout();
+}
+
+qreal LogView::LineHeight(int line) const {
+  QTextLayout layout;
+  LayOut(layout, Shown(line));
+  return layout.boundingRect().height();
+}
+
+void LogView::NoteLineBreaks(size_t from) {
+  for (size_t i = from; i < text_.size(); ++i) {
+    const char c = text_[i];
+    if (c == '\n' && i > 0 && text_[i - 1] == '\r') {
+      lineStarts_.back() = i + 1;  // the LF completes the CR's line break
+    } else if (c == '\r' || c == '\n') {
+      lineStarts_.push_back(i + 1);
+    }
+  }
+}
+
+void LogView::ScheduleLayout() {
+  if (layoutScheduled_) return;
+  layoutScheduled_ = true;
+  QTimer::singleShot(0, this, [this] {
+    layoutScheduled_ = false;
+    UpdateScrollRange();
+    viewport()->update();
+  });
+}
+
+// The scroll bar runs from the first line to the first line of the last
+// page, so that the end shows at the bottom; lines are laid out from the
+// end only until the page is full.
+void LogView::UpdateScrollRange() {
+  const qreal page = viewport()->height() - 2 * kMargin;
+  int top = static_cast<int>(lineStarts_.size()) - 1;
+  qreal filled = LineHeight(top);
+  int fullLines = 1;
+  while (top > 0) {
+    const qreal above = LineHeight(top - 1);
+    if (filled + above > page) break;
+    filled += above;
+    --top;
+    ++fullLines;
+  }
+  QScrollBar* bar = verticalScrollBar();
+  bar->setRange(0, top);
+  bar->setPageStep(fullLines);
+  if (scrollToEnd_) bar->setValue(top);
+  scrollToEnd_ = false;
+}
+
+void LogView::ShowPosition(size_t position) {
+  UpdateScrollRange();
+  const int line = LineOf(position);
+  QScrollBar* bar = verticalScrollBar();
+  if (line < bar->value()) {
+    bar->setValue(line);
+    return;
+  }
+  // The highest first line that still shows the whole of `line`.
+  const qreal page = viewport()->height() - 2 * kMargin;
+  int top = line;
+  qreal filled = LineHeight(line);
+  while (top > bar->value()) {
+    const qreal above = LineHeight(top - 1);
+    if (filled + above > page) break;
+    filled += above;
+    --top;
+  }
+  if (top > bar->value()) bar->setValue(top);
+}
+
+size_t LogView::PositionAt(const QPoint& point) {
+  qreal y = kMargin;
+  const int last = static_cast<int>(lineStarts_.size()) - 1;
+  for (int line = verticalScrollBar()->value(); line <= last; ++line) {
+    const ShownLine shown = Shown(line);
+    QTextLayout layout;
+    LayOut(layout, shown);
+    const qreal height = layout.boundingRect().height();
+    if (point.y() < y + height || line == last || y + height >= viewport()->height()) {
+      for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine row = layout.lineAt(i);
+        if (point.y() - y < row.y() + row.height() || i + 1 == layout.lineCount()) {
+          const int index = row.xToCursor(point.x() - kMargin);
+          return LineStart(line) + shown.byteOf[static_cast<size_t>(index)];
+        }
+      }
+    }
+    y += height;
+  }
+  return text_.size();
+}
+
+int LogView::TextWidth() const { return std::max(1, viewport()->width() - 2 * kMargin); }
+
+void LogView::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  painter.setPen(palette().color(QPalette::Text));
+  QTextLayout::FormatRange selected;
+  selected.format.setBackground(palette().brush(QPalette::Highlight));
+  selected.format.setForeground(palette().brush(QPalette::HighlightedText));
+  qreal y = kMargin;
+  const int lines = static_cast<int>(lineStarts_.size());
+  for (int line = verticalScrollBar()->value(); line < lines && y < viewport()->height(); ++line) {
+    const ShownLine shown = Shown(line);
+    QTextLayout layout;
+    LayOut(layout, shown);
+    QVector<QTextLayout::FormatRange> selections;
+    const size_t start = LineStart(line);
+    const size_t from = std::max(SelectionStart(), start);
+    const size_t to = std::min(SelectionEnd(), LineEnd(line));
+    if (from < to) {
+      auto index = [&](size_t at) {
+        return static_cast<int>(std::lower_bound(shown.byteOf.begin(), shown.byteOf.end(),
+                                                 at - start) -
+                                shown.byteOf.begin());
+      };
+      selected.start = index(from);
+      selected.length = index(to) - selected.start;
+      selections.push_back(selected);
+    }
+    layout.draw(&painter, QPointF(kMargin, y), selections);
+    y += layout.boundingRect().height();
+  }
+}
+
+void LogView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  // A view that showed the end still does once its lines wrap anew (the
+  // scroll bar appearing narrows them).
+  const QScrollBar* bar = verticalScrollBar();
+  if (bar->maximum() > 0 && bar->value() == bar->maximum()) scrollToEnd_ = true;
+  UpdateScrollRange();
+}
+
+void LogView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+  caret_ = PositionAt(event->position().toPoint());
+  if (!(event->modifiers() & Qt::ShiftModifier)) anchor_ = caret_;
+  viewport()->update();
+}
+
+void LogView::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton)) return;
+  QPoint at = event->position().toPoint();
+  // Dragging past the top or the bottom scrolls a line at a time.
+  if (at.y() < 0) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  if (at.y() > viewport()->height()) {
+    verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  }
+  at.setY(std::clamp(at.y(), 0, viewport()->height() - 1));
+  caret_ = PositionAt(at);
+  viewport()->update();
+}
+
+void LogView::mouseDoubleClickEvent(QMouseEvent* event) {
+  QAbstractScrollArea::mouseDoubleClickEvent(event);
+  emit DoubleClicked();
+}
+
+void LogView::keyPressEvent(QKeyEvent* event) {
+  if (event == QKeySequence::Copy) return Copy();
+  if (event == QKeySequence::SelectAll) return SelectAll();
+  if (event->key() == Qt::Key_Home && event->modifiers() & Qt::ControlModifier) {
+    return verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+  }
+  if (event->key() == Qt::Key_End && event->modifiers() & Qt::ControlModifier) {
+    return verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+  }
+  QAbstractScrollArea::keyPressEvent(event);  // arrows and page keys scroll
+}
+
+void LogView::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
+    ScheduleLayout();
+  }
+}

@@ -1,0 +1,108 @@
+// LogView: a read-only log whose model is its exact text: the bytes as
+// logged (CR LF, lone CR or LF, tabs and other control bytes). It shows
+// line breaks as lines and other control bytes as their hex value in a
+// muted colour, as TextMemo does, but keeps the text only once, as bytes,
+// beside the start of each line, and lays out only the lines in view: a log
+// of tens of MB costs little more than its bytes, and an append costs the
+// same at any length.
+//
+// Positions (caret, selection) are offsets into Text(). The view scrolls by
+// whole lines; a line wider than the view wraps.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QString>
+#include <QTextLayout>
+#include <string>
+#include <vector>
+
+class QMenu;
+
+class LogView : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit LogView(QWidget* parent = nullptr);
+
+  const std::string& Text() const { return text_; }
+  void SetText(const std::string& text);
+  // Adds the bytes at the end, nothing else.
+  void Append(const std::string& bytes);
+  void Clear();
+  // Lines as a list of lines counts them: each line break (CR LF, a lone CR
+  // or LF) ends one, and a last line without a break counts too.
+  int LineCount() const;
+  // Puts the caret at the end and brings the end into view (once the event
+  // loop lays the view out, so that many appends cost one layout).
+  void MoveCaretToEnd();
+
+  size_t Caret() const { return caret_; }
+  size_t SelectionStart() const { return std::min(anchor_, caret_); }
+  size_t SelectionEnd() const { return std::max(anchor_, caret_); }
+  // Selects from `anchor` to `caret` (clamped to the text) and shows the caret.
+  void Select(size_t anchor, size_t caret);
+  void SelectAll();
+  void Copy() const;
+  // The selection as shown: control bytes as "<06>", line breaks as "\n".
+  QString SelectedText() const;
+  // The whole text as shown, as SelectedText() shows it.
+  QString ShownText() const;
+  // Selects the next place of `text` after the selection (or, backward, the
+  // last one before it), ignoring case; false when there is none that way.
+  bool Find(const QString& text, bool backward);
+  // "Copy" and "Select All", as the log's menu starts.
+  QMenu* CreateStandardContextMenu();
+
+  qreal TabStopDistance() const { return tabStop_; }
+  void SetTabStopDistance(qreal distance);
+  // Where the character at `position` starts, in viewport coordinates; an
+  // empty rectangle when it is not in view.
+  QRect PositionRect(size_t position);
+  // The colour the character at `position` is drawn in.
+  QColor ColorAt(size_t position) const;
+  // How a control byte shows: "<06>".
+  static QString ControlText(unsigned char byte);
+
+ signals:
+  void Changed();
+  void DoubleClicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // One line as drawn: its characters, the byte each one shows (one more
+  // entry for the end of the line) and the runs drawn muted.
+  struct ShownLine {
+    QString text;
+    std::vector<size_t> byteOf;
+    QVector<QTextLayout::FormatRange> muted;
+  };
+
+  size_t LineStart(int line) const { return lineStarts_[static_cast<size_t>(line)]; }
+  size_t LineEnd(int line) const;  // before its line break
+  int LineOf(size_t position) const;
+  ShownLine Shown(int line) const;
+  void LayOut(QTextLayout& layout, const ShownLine& shown) const;
+  qreal LineHeight(int line) const;
+  void NoteLineBreaks(size_t from);
+  void ScheduleLayout();
+  void UpdateScrollRange();
+  void ShowPosition(size_t position);
+  size_t PositionAt(const QPoint& point);
+  int TextWidth() const;
+
+  std::string text_;
+  std::vector<size_t> lineStarts_{0};
+  size_t anchor_ = 0;
+  size_t caret_ = 0;
+  qreal tabStop_ = 80;
+  bool layoutScheduled_ = false;
+  bool scrollToEnd_ = false;
+};

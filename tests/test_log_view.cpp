@@ -1,0 +1,104 @@
+// The activity log's view: its exact text arriving in pieces, selection and
+// copy with the mouse and keys, and following the end of a long log.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <string>
+
+#include "main/log_view.h"
+#include "wait.h"
+
+namespace {
+
+struct PiecesCase {
+  const char* name;
+  std::string text;
+  int lines;          // as a list of lines counts them
+  std::string shown;  // as the view shows it
+};
+
+// However the bytes are cut into appends (a CR LF split between two, say),
+// the view counts and shows the same lines as for the whole text at once.
+TEST(LogViewTest, TextArrivingInPiecesShowsAsWhole) {
+  const PiecesCase cases[] = {
+      {"empty", "", 0, ""},
+      {"crlf", "SENT:\t\tACK\r\nRECEIVED:\tOK\r\n", 2, "SENT:\t\tACK\nRECEIVED:\tOK\n"},
+      {"lone cr and lf", "a\rb\nc", 3, "a\nb\nc"},
+      {"cr before crlf", "a\r\r\nb", 3, "a\n\nb"},
+      {"lf before cr", "a\n\rb", 3, "a\n\nb"},
+      {"control bytes", std::string("\x01x\x7f\0y", 5), 1, "<01>x<7F><00>y"},
+      {"latin-1", "\xe4\xb5\r\n", 1, "\u00e4\u00b5\n"},
+  };
+  for (const PiecesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogView whole, pieces;
+    whole.SetText(c.text);
+    for (const char byte : c.text) pieces.Append(std::string(1, byte));
+    for (LogView* view : {&whole, &pieces}) {
+      EXPECT_EQ(view->Text(), c.text);
+      EXPECT_EQ(view->LineCount(), c.lines);
+      EXPECT_EQ(view->ShownText(), QString::fromStdString(c.shown));
+    }
+  }
+}
+
+class ShownLogViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    view_.resize(300, 200);
+    view_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+  }
+  QPoint Middle(size_t position) { return view_.PositionRect(position).center(); }
+
+  LogView view_;
+};
+
+TEST_F(ShownLogViewTest, MouseDragSelectsAndCopyGivesWhatIsShown) {
+  view_.SetText("SENT:\t\tA\x06" "B\r\nnext line\r\n");
+  QTest::qWait(0);
+  const size_t a = 7, n = 12;  // "A" on the first line, "n" of "next"
+  ASSERT_TRUE(view_.PositionRect(a).isValid());
+  QTest::mousePress(view_.viewport(), Qt::LeftButton, {}, view_.PositionRect(a).topLeft() +
+                                                             QPoint(0, 2));
+  QTest::mouseMove(view_.viewport(), view_.PositionRect(n + 4).topLeft() + QPoint(0, 2));
+  QTest::mouseRelease(view_.viewport(), Qt::LeftButton, {},
+                      view_.PositionRect(n + 4).topLeft() + QPoint(0, 2));
+  EXPECT_EQ(view_.SelectionStart(), a);
+  EXPECT_EQ(view_.SelectionEnd(), n + 4);
+  QTest::keySequence(&view_, QKeySequence::Copy);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "A<06>B\nnext");
+
+  QTest::keySequence(&view_, QKeySequence::SelectAll);
+  EXPECT_EQ(view_.SelectionStart(), 0u);
+  EXPECT_EQ(view_.SelectionEnd(), view_.Text().size());
+  // A click without shift starts again where it lands.
+  QTest::mouseClick(view_.viewport(), Qt::LeftButton, {}, Middle(n));
+  EXPECT_EQ(view_.SelectionEnd() - view_.SelectionStart(), 0u);
+}
+
+TEST_F(ShownLogViewTest, FollowingBringsTheEndOfALongLogIntoViewAndLongLinesWrap) {
+  std::string log;
+  for (int i = 0; i < 5000; ++i) log += "SENT:\t\tQX_CMD#C" + std::to_string(i) + "\r\n";
+  view_.SetText(log);
+  const std::string wide(100, 'w');
+  view_.Append(wide);  // one line far wider than the view
+  view_.MoveCaretToEnd();
+  EXPECT_EQ(view_.Caret(), view_.Text().size());
+  ASSERT_TRUE(WaitFor([&] { return view_.PositionRect(view_.Text().size()).isValid(); }));
+  const QRect start = view_.PositionRect(log.size());
+  const QRect end = view_.PositionRect(view_.Text().size());
+  EXPECT_GT(end.top(), start.top());  // wrapped onto further rows
+  EXPECT_LE(end.bottom(), view_.viewport()->height());
+  EXPECT_FALSE(view_.PositionRect(0).isValid());  // the start is far above
+
+  // Scrolling to the top shows the first line at the top.
+  view_.verticalScrollBar()->setValue(0);
+  EXPECT_EQ(view_.PositionRect(0).top(), 4);
+  EXPECT_FALSE(view_.PositionRect(view_.Text().size()).isValid());
+}
+
+}  // namespace
