@@ -2,6 +2,7 @@
 // reference, printed as one table with the date and the machine.
 //
 // Usage: bench_report [--samples N] [--idle-seconds S] [--startup-runs N] [--log-mb N]
+//                     [--startup-only 1]
 // Takes about four minutes.
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -57,23 +58,45 @@ std::string Format(const char* format, Values... values) {
   return text;
 }
 
+struct StartupRow {
+  const char* display;
+  StartupSet figures;
+};
+
+// The start-up rows: the program against a minimal window with text and a
+// bare window, on each display measured.
+void StartupRows(const std::vector<StartupRow>& startups) {
+  for (const StartupRow& row : startups) {
+    Row(Format("start-up to the first painted main window, %s", row.display),
+        Format("%.1f ms", row.figures.program.milliseconds),
+        Format("%.1f ms window with text", row.figures.minimalText.milliseconds),
+        row.figures.program.milliseconds / row.figures.minimalText.milliseconds, "<= 1.5");
+    Row(Format("  the same beside a bare window, %s", row.display),
+        Format("%.1f ms", row.figures.program.milliseconds),
+        Format("%.1f ms bare Qt window", row.figures.minimal.milliseconds),
+        row.figures.program.milliseconds / row.figures.minimal.milliseconds, "-");
+    Row(Format("peak memory at that point, %s", row.display),
+        Format("%.1f MiB", row.figures.program.peakKiB / 1024),
+        Format("%.1f MiB window with text", row.figures.minimalText.peakKiB / 1024),
+        row.figures.program.peakKiB / row.figures.minimalText.peakKiB, "-");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (RunStartupChild(argc, argv)) return 0;
   int samples = 5000, idleSeconds = 10, startupRuns = 7, logMegabytes = 50;
+  bool startupOnly = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--samples")) samples = std::max(100, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--idle-seconds")) idleSeconds = std::max(1, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--startup-runs")) startupRuns = std::max(1, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--startup-only")) startupOnly = std::atoi(argv[i + 1]) != 0;
     if (!std::strcmp(argv[i], "--log-mb")) logMegabytes = std::max(2, std::atoi(argv[i + 1]));
   }
 
-  struct StartupRow {
-    const char* display;
-    StartupFigures program, minimal, minimalText;
-  };
   std::vector<StartupRow> startups;
   LogMemoryFigures logMemory;
   {
@@ -85,11 +108,12 @@ int main(int argc, char** argv) {
         {"offscreen", StartupDisplay::Offscreen}};
     if (xvfb.Running()) displays.push_back({"Xvfb", StartupDisplay::Xvfb});
     for (const auto& [name, display] : displays) {
-      StartupRow row{name, {}, {}, {}};
-      row.minimal = MinimalWindowStartup(SelfPath(), display, startupRuns);
-      row.minimalText = MinimalTextWindowStartup(SelfPath(), display, startupRuns);
-      row.program = ProgramStartup(SelfPath(), display, startupRuns);
+      const StartupRow row{name, Startups(SelfPath(), display, startupRuns)};
       startups.push_back(row);
+    }
+    if (startupOnly) {
+      StartupRows(startups);
+      return 0;
     }
     logMemory = LogMemory(SelfPath(), logMegabytes);
   }
@@ -136,20 +160,7 @@ int main(int argc, char** argv) {
   Row("Calculate (433.92 MHz, offset 0.07, optimised)", Format("%.0f calls/s", calc.callsPerSecond),
       "-", 0, "-");
   Row("channel scan workload, 500 requests", Format("%.0f us", calc.scanMicroseconds), "-", 0, "-");
-  for (const StartupRow& row : startups) {
-    Row(Format("start-up to the first painted main window, %s", row.display),
-        Format("%.1f ms", row.program.milliseconds),
-        Format("%.1f ms window with text", row.minimalText.milliseconds),
-        row.program.milliseconds / row.minimalText.milliseconds, "<= 1.5");
-    Row(Format("  the same beside a bare window, %s", row.display),
-        Format("%.1f ms", row.program.milliseconds),
-        Format("%.1f ms bare Qt window", row.minimal.milliseconds),
-        row.program.milliseconds / row.minimal.milliseconds, "-");
-    Row(Format("peak memory at that point, %s", row.display),
-        Format("%.1f MiB", row.program.peakKiB / 1024),
-        Format("%.1f MiB window with text", row.minimalText.peakKiB / 1024),
-        row.program.peakKiB / row.minimalText.peakKiB, "-");
-  }
+  StartupRows(startups);
   Row(Format("activity log, memory per MB logged (%d MB)", logMemory.megabytes),
       Format("%.2f MiB", logMemory.MiBPerMB()),
       Format("%.0f MiB at start, %.0f at the end", logMemory.startMiB, logMemory.endMiB), 0,

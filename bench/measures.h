@@ -68,12 +68,15 @@ struct StartupFigures {
 
 enum class StartupDisplay { Offscreen, Xvfb };
 
+struct StartupSet {
+  StartupFigures program, minimal, minimalText;
+};
+
 // Start-up of the program with stored settings, of a bare Qt window and of a
 // minimal window with text (the toolkit's floors), each in fresh processes
 // of `self`, on the offscreen platform or on the X server of an XvfbServer.
-StartupFigures ProgramStartup(const std::string& self, StartupDisplay display, int runs);
-StartupFigures MinimalWindowStartup(const std::string& self, StartupDisplay display, int runs);
-StartupFigures MinimalTextWindowStartup(const std::string& self, StartupDisplay display, int runs);
+// The three start in turn, so that a busy spell of the machine falls on all.
+StartupSet Startups(const std::string& self, StartupDisplay display, int runs);
 
 // An X server for the start-up children while it lives, when Xvfb is installed.
 class XvfbServer {

@@ -64,23 +64,25 @@ std::string PlatformPrefix(StartupDisplay display) {
   return "env QT_QPA_PLATFORM=xcb DISPLAY=:" + std::to_string(kXvfbDisplay) + " ";
 }
 
-StartupFigures Spawn(const std::string& self, const char* kind, StartupDisplay display, int runs) {
-  std::vector<double> ms, kib;
-  for (int i = 0; i < runs; ++i) {
-    const std::string command = PlatformPrefix(display) + self + " " + kChildFlag + " " + kind +
-                                " " + std::to_string(Now());
-    FILE* child = ::popen(command.c_str(), "r");
-    double t = 0;
-    long peak = 0;
-    const bool read = child && std::fscanf(child, "%lf %ld", &t, &peak) == 2;
-    if (child) ::pclose(child);
-    if (!read) {
-      std::fprintf(stderr, "bench_report: the %s start-up child failed\n", kind);
-      std::exit(1);
-    }
-    ms.push_back(t);
-    kib.push_back(static_cast<double>(peak));
+// One start of a child of the given kind: its time to the first painted
+// window and its peak memory.
+std::pair<double, double> SpawnOnce(const std::string& self, const char* kind,
+                                    StartupDisplay display) {
+  const std::string command =
+      PlatformPrefix(display) + self + " " + kChildFlag + " " + kind + " " + std::to_string(Now());
+  FILE* child = ::popen(command.c_str(), "r");
+  double t = 0;
+  long peak = 0;
+  const bool read = child && std::fscanf(child, "%lf %ld", &t, &peak) == 2;
+  if (child) ::pclose(child);
+  if (!read) {
+    std::fprintf(stderr, "bench_report: the %s start-up child failed\n", kind);
+    std::exit(1);
   }
+  return {t, static_cast<double>(peak)};
+}
+
+StartupFigures Median(std::vector<double> ms, std::vector<double> kib) {
   std::sort(ms.begin(), ms.end());
   std::sort(kib.begin(), kib.end());
   return {ms[ms.size() / 2], kib[kib.size() / 2]};
@@ -159,14 +161,17 @@ int LogMemoryChild(int argc, char** argv, int megabytes) {
 
 }  // namespace
 
-StartupFigures ProgramStartup(const std::string& self, StartupDisplay display, int runs) {
-  return Spawn(self, "program", display, runs);
-}
-StartupFigures MinimalWindowStartup(const std::string& self, StartupDisplay display, int runs) {
-  return Spawn(self, "minimal", display, runs);
-}
-StartupFigures MinimalTextWindowStartup(const std::string& self, StartupDisplay display, int runs) {
-  return Spawn(self, "minimal-text", display, runs);
+StartupSet Startups(const std::string& self, StartupDisplay display, int runs) {
+  const char* kinds[] = {"program", "minimal", "minimal-text"};
+  std::vector<double> ms[3], kib[3];
+  for (int i = 0; i < runs; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      const auto [t, peak] = SpawnOnce(self, kinds[k], display);
+      ms[k].push_back(t);
+      kib[k].push_back(peak);
+    }
+  }
+  return {Median(ms[0], kib[0]), Median(ms[1], kib[1]), Median(ms[2], kib[2])};
 }
 
 XvfbServer::XvfbServer() {

@@ -199,7 +199,6 @@ TEST_F(ActivityLogTest, LogAndWindowsLook) {
   EXPECT_EQ(log->palette().color(QPalette::Text), QColor(Qt::blue));
   EXPECT_EQ(log->toolTip(), "Double-Click to Clear");
   EXPECT_EQ(ui_.RichEdit1->geometry(), QRect(0, 136, 676, 345));
-  EXPECT_TRUE(ui_.RichEdit1->isReadOnly());
   EXPECT_EQ(ui_.RichEdit1->palette().color(QPalette::Text), QColor(0, 0, 128));
   EXPECT_EQ(ui_.RichEdit2->height(), 231);
   EXPECT_TRUE(ui_.RichEdit2->isHidden());

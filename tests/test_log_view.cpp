@@ -58,12 +58,14 @@ class ShownLogViewTest : public ::testing::Test {
 };
 
 TEST_F(ShownLogViewTest, MouseDragSelectsAndCopyGivesWhatIsShown) {
-  view_.SetText("SENT:\t\tA\x06" "B\r\nnext line\r\n");
+  view_.SetText(
+      "SENT:\t\tA\x06"
+      "B\r\nnext line\r\n");
   QTest::qWait(0);
   const size_t a = 7, n = 12;  // "A" on the first line, "n" of "next"
   ASSERT_TRUE(view_.PositionRect(a).isValid());
-  QTest::mousePress(view_.viewport(), Qt::LeftButton, {}, view_.PositionRect(a).topLeft() +
-                                                             QPoint(0, 2));
+  QTest::mousePress(view_.viewport(), Qt::LeftButton, {},
+                    view_.PositionRect(a).topLeft() + QPoint(0, 2));
   QTest::mouseMove(view_.viewport(), view_.PositionRect(n + 4).topLeft() + QPoint(0, 2));
   QTest::mouseRelease(view_.viewport(), Qt::LeftButton, {},
                       view_.PositionRect(n + 4).topLeft() + QPoint(0, 2));

@@ -1,6 +1,7 @@
 #include "main/log_view.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -46,7 +47,7 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setAutoFillBackground(true);
   viewport()->setCursor(Qt::IBeamCursor);
   setFocusPolicy(Qt::StrongFocus);
-  verticalScrollBar()->setSingleStep(1);  // one line
+  verticalScrollBar()->setSingleStep(1);                 // one line
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // long lines wrap
 }
 
@@ -123,7 +124,9 @@ QString ShownRange(const std::string& text, size_t from, size_t to) {
 
 }  // namespace
 
-QString LogView::SelectedText() const { return ShownRange(text_, SelectionStart(), SelectionEnd()); }
+QString LogView::SelectedText() const {
+  return ShownRange(text_, SelectionStart(), SelectionEnd());
+}
 
 QString LogView::ShownText() const { return ShownRange(text_, 0, text_.size()); }
 
@@ -172,9 +175,8 @@ void LogView::SetTabStopDistance(qreal distance) {
 QRect LogView::PositionRect(size_t position) {
   const int line = LineOf(position);
   qreal y = kMargin;
-  for (int shown = verticalScrollBar()->value(); shown < static_cast<int>(lineStarts_.size()) &&
-                                                 y < viewport()->height();
-       ++shown) {
+  for (int shown = verticalScrollBar()->value();
+       shown < static_cast<int>(lineStarts_.size()) && y < viewport()->height(); ++shown) {
     const ShownLine text = Shown(shown);
     QTextLayout layout;
     LayOut(layout, text);
@@ -224,8 +226,8 @@ LogView::ShownLine LogView::Shown(int line) const {
     const auto byte = static_cast<unsigned char>(text_[i]);
     if (IsControl(byte)) {
       const QString control = ControlText(byte);
-      shown.muted.push_back({static_cast<int>(shown.text.size()), static_cast<int>(control.size()),
-                             muted});
+      shown.muted.push_back(
+          {static_cast<int>(shown.text.size()), static_cast<int>(control.size()), muted});
       shown.text += control;
       shown.byteOf.insert(shown.byteOf.end(), static_cast<size_t>(control.size()), i - start);
     } else {
@@ -368,9 +370,9 @@ void LogView::paintEvent(QPaintEvent*) {
     const size_t to = std::min(SelectionEnd(), LineEnd(line));
     if (from < to) {
       auto index = [&](size_t at) {
-        return static_cast<int>(std::lower_bound(shown.byteOf.begin(), shown.byteOf.end(),
-                                                 at - start) -
-                                shown.byteOf.begin());
+        return static_cast<int>(
+            std::lower_bound(shown.byteOf.begin(), shown.byteOf.end(), at - start) -
+            shown.byteOf.begin());
       };
       selected.start = index(from);
       selected.length = index(to) - selected.start;
@@ -432,4 +434,10 @@ void LogView::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
     ScheduleLayout();
   }
+}
+
+void LogView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = CreateStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
 }

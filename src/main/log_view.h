@@ -50,7 +50,8 @@ class LogView : public QAbstractScrollArea {
   // Selects the next place of `text` after the selection (or, backward, the
   // last one before it), ignoring case; false when there is none that way.
   bool Find(const QString& text, bool backward);
-  // "Copy" and "Select All", as the log's menu starts.
+  // "Copy" and "Select All": the menu a right click opens, unless the
+  // owner makes its own from it.
   QMenu* CreateStandardContextMenu();
 
   qreal TabStopDistance() const { return tabStop_; }
@@ -75,6 +76,7 @@ class LogView : public QAbstractScrollArea {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   // One line as drawn: its characters, the byte each one shows (one more

@@ -163,7 +163,7 @@ void TForm1::ConnectHandlers() {
   on(ui->Edit20, &QLineEdit::textChanged, &TForm1::Edit20Change);
   on(ui->BitBtn6, &QPushButton::clicked, &TForm1::BitBtn6Click);
   on(ui->CheckBox4, &QCheckBox::toggled, &TForm1::CheckBox4Click);
-  on(ui->RichEdit1, &TextMemo::Changed, &TForm1::RichEdit1Change);
+  on(ui->RichEdit1, &LogView::Changed, &TForm1::RichEdit1Change);
   on(ui->Button28, &QPushButton::clicked, &TForm1::Button28Click);
   on(ui->Button41, &QPushButton::clicked, &TForm1::Button41Click);
   on(ui->Button42, &QPushButton::clicked, &TForm1::Button42Click);
