@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -54,6 +55,7 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
 void LogView::SetText(const std::string& text) {
   text_ = text;
   lineStarts_.assign(1, 0);
+  heights_.clear();
   NoteLineBreaks(0);
   anchor_ = caret_ = 0;
   verticalScrollBar()->setValue(0);
@@ -64,6 +66,7 @@ void LogView::SetText(const std::string& text) {
 void LogView::Append(const std::string& bytes) {
   if (bytes.empty()) return;
   const size_t from = text_.size();
+  heights_.remove(static_cast<int>(lineStarts_.size()) - 1);  // the last line grows
   text_ += bytes;
   NoteLineBreaks(from);
   ScheduleLayout();
@@ -169,6 +172,7 @@ QMenu* LogView::CreateStandardContextMenu() {
 
 void LogView::SetTabStopDistance(qreal distance) {
   tabStop_ = distance;
+  heights_.clear();
   ScheduleLayout();
 }
 
@@ -259,9 +263,11 @@ void LogView::LayOut(QTextLayout& layout, const ShownLine& shown) const {
 }
 
 qreal LogView::LineHeight(int line) const {
+  if (const auto known = heights_.constFind(line); known != heights_.constEnd()) return *known;
   QTextLayout layout;
   LayOut(layout, Shown(line));
-  return layout.boundingRect().height();
+  if (heights_.size() > 4096) heights_.clear();  // a few pages are enough to keep
+  return heights_[line] = layout.boundingRect().height();
 }
 
 void LogView::NoteLineBreaks(size_t from) {
@@ -385,6 +391,7 @@ void LogView::paintEvent(QPaintEvent*) {
 
 void LogView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  if (event->size().width() != event->oldSize().width()) heights_.clear();
   // A view that showed the end still does once its lines wrap anew (the
   // scroll bar appearing narrows them).
   const QScrollBar* bar = verticalScrollBar();
@@ -432,6 +439,7 @@ void LogView::keyPressEvent(QKeyEvent* event) {
 void LogView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
+    heights_.clear();
     ScheduleLayout();
   }
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QString>
 #include <QTextLayout>
 #include <string>
@@ -102,6 +103,9 @@ class LogView : public QAbstractScrollArea {
 
   std::string text_;
   std::vector<size_t> lineStarts_{0};
+  // Heights of lines laid out to find the last page, while the width, font
+  // and text of each stay the same: an append lays out only its own line.
+  mutable QHash<int, qreal> heights_;
   size_t anchor_ = 0;
   size_t caret_ = 0;
   qreal tabStop_ = 80;
