@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -118,6 +120,29 @@ TEST_F(LayoutTest, VisibleControlsFitTheirCaptionsAndDoNotOverlap) {
     std::string all;
     for (const std::string& p : problems) all += "\n  " + p;
     EXPECT_TRUE(problems.empty()) << all;
+  }
+}
+
+// The lists build their drop-downs when first needed, not while the window
+// is built: each still measures itself, places its edit box and shows its
+// drop-down in its own font as after a font change.
+TEST_F(LayoutTest, ListsEndAsAFontChangeLeavesThem) {
+  form_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+  const QList<QComboBox*> lists = form_.findChildren<QComboBox*>();
+  ASSERT_GT(lists.size(), 30);
+  for (QComboBox* list : lists) {
+    SCOPED_TRACE(Name(list));
+    const QSize size = list->sizeHint(), least = list->minimumSizeHint();
+    const QRect edit = list->lineEdit() ? list->lineEdit()->geometry() : QRect();
+    EXPECT_EQ(list->view()->font(), list->font());
+    QEvent fontChange(QEvent::FontChange);
+    QCoreApplication::sendEvent(list, &fontChange);
+    EXPECT_EQ(list->sizeHint(), size);
+    EXPECT_EQ(list->minimumSizeHint(), least);
+    if (list->lineEdit()) {
+      EXPECT_EQ(list->lineEdit()->geometry(), edit);
+    }
   }
 }
 

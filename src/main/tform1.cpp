@@ -18,6 +18,7 @@
 #include "core/job_outcome.h"
 #include "freq/cc1000_calc.h"
 #include "main/log_view.h"
+#include "main/quiet_list_fonts.h"
 #include "main/radio_group.h"
 #include "main/status_display.h"
 #include "main/text_memo.h"
@@ -35,7 +36,10 @@ TForm1::TForm1(QWidget* parent, const std::string& recordPath)
   Transaction.LogLine = &TForm1::RxHook;
   Transaction.ShowFastAck = &TForm1::ShowFastAck;
   Transactions = &Transaction;
-  ui->setupUi(this);
+  {
+    const QuietListFonts quiet;  // the lists build their drop-downs when first needed
+    ui->setupUi(this);
+  }
   SetUpWindow();
   SetUpStatus();
   SetUpPages();
