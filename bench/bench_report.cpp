@@ -87,7 +87,7 @@ void StartupRows(const std::vector<StartupRow>& startups) {
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (RunStartupChild(argc, argv)) return 0;
-  int samples = 5000, idleSeconds = 10, startupRuns = 7, logMegabytes = 50;
+  int samples = 5000, idleSeconds = 10, startupRuns = 21, logMegabytes = 50;
   bool startupOnly = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--samples")) samples = std::max(100, std::atoi(argv[i + 1]));
