@@ -31,6 +31,7 @@ TEST(LogViewTest, TextArrivingInPiecesShowsAsWhole) {
       {"lf before cr", "a\n\rb", 3, "a\n\nb"},
       {"control bytes", std::string("\x01x\x7f\0y", 5), 1, "<01>x<7F><00>y"},
       {"latin-1", "\xe4\xb5\r\n", 1, "\u00e4\u00b5\n"},
+      {"longer than a row", std::string(20000, 'y') + "\r\nz", 2, std::string(20000, 'y') + "\nz"},
   };
   for (const PiecesCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,6 +97,13 @@ TEST_F(ShownLogViewTest, FollowingBringsTheEndOfALongLogIntoViewAndLongLinesWrap
   EXPECT_GT(end.top(), start.top());  // wrapped onto further rows
   EXPECT_LE(end.bottom(), view_.viewport()->height());
   EXPECT_FALSE(view_.PositionRect(0).isValid());  // the start is far above
+
+  // A stream without line breaks is one line, shown to its end.
+  const std::string stream(3 * LogView::kLongestShownLine + 5, 's');
+  view_.Append(stream);
+  view_.MoveCaretToEnd();
+  EXPECT_EQ(view_.LineCount(), 5001);
+  ASSERT_TRUE(WaitFor([&] { return view_.PositionRect(view_.Text().size()).isValid(); }));
 
   // Scrolling to the top shows the first line at the top.
   view_.verticalScrollBar()->setValue(0);

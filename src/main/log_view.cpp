@@ -55,6 +55,7 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
 void LogView::SetText(const std::string& text) {
   text_ = text;
   lineStarts_.assign(1, 0);
+  lineBreaks_ = 0;
   heights_.clear();
   NoteLineBreaks(0);
   anchor_ = caret_ = 0;
@@ -76,9 +77,8 @@ void LogView::Append(const std::string& bytes) {
 void LogView::Clear() { SetText(std::string()); }
 
 int LogView::LineCount() const {
-  const int shown = static_cast<int>(lineStarts_.size());
-  // After a final line break the view shows an empty line that a list would not count.
-  return text_.empty() || lineStarts_.back() == text_.size() ? shown - 1 : shown;
+  const bool unended = !text_.empty() && text_.back() != '\r' && text_.back() != '\n';
+  return lineBreaks_ + (unended ? 1 : 0);
 }
 
 void LogView::MoveCaretToEnd() {
@@ -209,7 +209,9 @@ QString LogView::ControlText(unsigned char byte) { return TextMemo::ControlText(
 size_t LogView::LineEnd(int line) const {
   if (line + 1 >= static_cast<int>(lineStarts_.size())) return text_.size();
   const size_t next = LineStart(line + 1);
-  const bool crLf = next >= 2 && text_[next - 1] == '\n' && text_[next - 2] == '\r';
+  const char last = text_[next - 1];
+  if (last != '\r' && last != '\n') return next;  // a long line goes on in the next row
+  const bool crLf = next >= 2 && last == '\n' && text_[next - 2] == '\r';
   return next - (crLf ? 2 : 1);
 }
 
@@ -277,6 +279,9 @@ void LogView::NoteLineBreaks(size_t from) {
       lineStarts_.back() = i + 1;  // the LF completes the CR's line break
     } else if (c == '\r' || c == '\n') {
       lineStarts_.push_back(i + 1);
+      ++lineBreaks_;
+    } else if (i - lineStarts_.back() >= kLongestShownLine) {
+      lineStarts_.push_back(i);  // a long line's next row starts with this byte
     }
   }
 }

@@ -7,7 +7,9 @@
 // same at any length.
 //
 // Positions (caret, selection) are offsets into Text(). The view scrolls by
-// whole lines; a line wider than the view wraps.
+// whole lines; a line wider than the view wraps. A line that goes on without
+// a break (a stream that never sends one) is shown in rows of at most
+// kLongestShownLine bytes, so that an append never lays out more than that.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -24,6 +26,8 @@ class LogView : public QAbstractScrollArea {
 
  public:
   explicit LogView(QWidget* parent = nullptr);
+
+  static constexpr size_t kLongestShownLine = 8192;
 
   const std::string& Text() const { return text_; }
   void SetText(const std::string& text);
@@ -88,8 +92,10 @@ class LogView : public QAbstractScrollArea {
     QVector<QTextLayout::FormatRange> muted;
   };
 
+  // Lines as shown: a line break ends one, and so does a line's
+  // kLongestShownLine-th byte.
   size_t LineStart(int line) const { return lineStarts_[static_cast<size_t>(line)]; }
-  size_t LineEnd(int line) const;  // before its line break
+  size_t LineEnd(int line) const;  // before its line break, if it has one
   int LineOf(size_t position) const;
   ShownLine Shown(int line) const;
   void LayOut(QTextLayout& layout, const ShownLine& shown) const;
@@ -103,6 +109,7 @@ class LogView : public QAbstractScrollArea {
 
   std::string text_;
   std::vector<size_t> lineStarts_{0};
+  int lineBreaks_ = 0;  // CR LF, a lone CR or LF: one each
   // Heights of lines laid out to find the last page, while the width, font
   // and text of each stay the same: an append lays out only its own line.
   mutable QHash<int, qreal> heights_;

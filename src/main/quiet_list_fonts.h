@@ -9,8 +9,8 @@
 // its list's font, so a list ends as it would have: only sooner.
 #pragma once
 
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 
