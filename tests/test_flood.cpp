@@ -11,7 +11,7 @@
 #include <random>
 #include <thread>
 
-#include "main/text_memo.h"
+#include "main/log_view.h"
 #include "main/tform1.h"
 #include "page_test.h"
 #include "ui_tform1.h"
@@ -90,16 +90,24 @@ TEST_F(FloodTest, ThirtySecondsOfRandomBytesWhileCommandsAndAJobRun) {
   probe.stop();
 
   EXPECT_GT(sent, 100);
+#ifdef __SANITIZE_THREAD__
+  // ThreadSanitizer's runtime pauses every thread now and then for its own
+  // bookkeeping (up to about 0.2 s on this suite); a hang still shows.
+  EXPECT_LT(worstMs, 1000.0);
+#else
   EXPECT_LT(worstMs, 100.0);
+#endif
   const long shownKiB = static_cast<long>(ui_.Memo2->Text().size() / 1024);
   const long grownKiB = ResidentKiB() - residentBefore;
   RecordProperty("worst_event_loop_delay_ms", static_cast<int>(worstMs));
   RecordProperty("flooded_bytes", static_cast<int>(flooded.load()));
   RecordProperty("resident_growth_kib", static_cast<int>(grownKiB));
   RecordProperty("shown_kib", static_cast<int>(shownKiB));
-  // The text is kept twice (the exact bytes and the rendered document), with
-  // its layout; allow that and a margin, nothing that grows with time.
-#ifndef __SANITIZE_ADDRESS__  // AddressSanitizer keeps freed memory in quarantine
+  // The log keeps the text with its line starts; allow a wide margin,
+  // nothing that grows with time. Under the sanitizers resident memory says
+  // more about them than about the program: AddressSanitizer keeps freed
+  // memory in quarantine, ThreadSanitizer grows its shadow and histories.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   EXPECT_LT(grownKiB, 8 * shownKiB + 32 * 1024) << "shown " << shownKiB << " KiB";
 #endif
   EXPECT_GE(static_cast<long>(ui_.Memo2->Text().size()),
