@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
-#include <QFile>
 #include <QSaveFile>
 #include <QTimer>
 #include <algorithm>
@@ -19,6 +18,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/cli_report.h"
+#include "common/whole_file.h"
 #include "freq/cc1000_calc.h"
 #include "freq/frequency_sets.h"
 #include "memory/channel_table.h"
@@ -74,16 +74,6 @@ int Ports() {
     return 1;
   }
   return 0;
-}
-
-bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) {
-    *error = path + ": " + file.errorString().toStdString();
-    return false;
-  }
-  *text = file.readAll().toStdString();
-  return true;
 }
 
 // An output file opened before the module is touched, written at the end
@@ -216,8 +206,10 @@ int WriteBytes(Session& s, const MemoryBytes& bytes, bool verify, int moduleType
 }
 
 int WriteMemory(Session& s, const CliOptions& o) {
-  std::string text, error;
-  if (!ReadWholeFile(o.words[0], &text, &error)) return s.Report().Error(error);
+  std::string text;
+  if (const std::string why = ReadWholeFile(o.words[0], &text); !why.empty()) {
+    return s.Report().Error(why);
+  }
   MemoryBytes bytes;
   FileError fault;
   if (!ParseIntelHex(text, &bytes, &fault))
@@ -253,8 +245,10 @@ int SaveProfile(Session& s, const CliOptions& o) {
 }
 
 int Apply(Session& s, const CliOptions& o) {
-  std::string text, error;
-  if (!ReadWholeFile(o.words[0], &text, &error)) return s.Report().Error(error);
+  std::string text;
+  if (const std::string why = ReadWholeFile(o.words[0], &text); !why.empty()) {
+    return s.Report().Error(why);
+  }
   ModuleProfile profile;
   FileError fault;
   if (!ParseProfile(text, &profile, &fault))

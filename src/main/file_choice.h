@@ -15,9 +15,3 @@ std::string ChooseFileToWrite(QWidget* parent, const QString& caption, const QSt
 
 // The chosen existing file, or "" when the user cancelled.
 std::string ChooseFileToRead(QWidget* parent, const QString& caption, const QString& filter);
-
-// Reads the whole file into *bytes; "" or why it could not.
-std::string ReadWholeFile(const std::string& path, std::string* bytes);
-
-// Writes `bytes` to `path` exactly; "" or why it could not.
-std::string WriteWholeFile(const std::string& path, const std::string& bytes);

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "common/message_boxes.h"
+#include "common/whole_file.h"
 #include "core/link_stats.h"
 #include "main/file_choice.h"
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "common/message_boxes.h"
+#include "common/whole_file.h"
 #include "main/file_choice.h"
 #include "main/log_view.h"
 

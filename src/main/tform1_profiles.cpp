@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "common/message_boxes.h"
+#include "common/whole_file.h"
 #include "core/module_core.h"
 #include "main/file_choice.h"
 #include "main/profile_progress.h"
@@ -113,7 +114,9 @@ void TForm1::SaveModuleProfile1Click() {
 }
 
 void TForm1::ApplyModuleProfile1Click() {
-  if (core_.JobRunning()) return void(ProfileMayStart(kTransceiver));
+  // A running job is named before a file is asked for; the file's module
+  // type is checked once it is read.
+  if (core_.JobRunning() && !ProfileMayStart(kTransceiver)) return;
   const std::string path =
       ChooseFileToRead(this, QStringLiteral("Apply Module Profile"), kProfileFilter);
   if (path.empty()) return;
