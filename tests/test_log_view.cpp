@@ -62,7 +62,6 @@ TEST_F(ShownLogViewTest, MouseDragSelectsAndCopyGivesWhatIsShown) {
   view_.SetText(
       "SENT:\t\tA\x06"
       "B\r\nnext line\r\n");
-  QTest::qWait(0);
   const size_t a = 7, n = 12;  // "A" on the first line, "n" of "next"
   ASSERT_TRUE(view_.PositionRect(a).isValid());
   QTest::mousePress(view_.viewport(), Qt::LeftButton, {},

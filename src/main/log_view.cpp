@@ -296,24 +296,30 @@ void LogView::ScheduleLayout() {
   });
 }
 
-// The scroll bar runs from the first line to the first line of the last
-// page, so that the end shows at the bottom; lines are laid out from the
-// end only until the page is full.
-void LogView::UpdateScrollRange() {
+// The highest line, not above `highest`, from which the lines down to
+// `bottom` all fit in the view.
+int LogView::PageTopFor(int bottom, int highest) const {
   const qreal page = viewport()->height() - 2 * kMargin;
-  int top = static_cast<int>(lineStarts_.size()) - 1;
-  qreal filled = LineHeight(top);
-  int fullLines = 1;
-  while (top > 0) {
+  int top = bottom;
+  qreal filled = LineHeight(bottom);
+  while (top > highest) {
     const qreal above = LineHeight(top - 1);
     if (filled + above > page) break;
     filled += above;
     --top;
-    ++fullLines;
   }
+  return top;
+}
+
+// The scroll bar runs from the first line to the first line of the last
+// page, so that the end shows at the bottom; lines are laid out from the
+// end only until the page is full.
+void LogView::UpdateScrollRange() {
+  const int last = static_cast<int>(lineStarts_.size()) - 1;
+  const int top = PageTopFor(last, 0);
   QScrollBar* bar = verticalScrollBar();
   bar->setRange(0, top);
-  bar->setPageStep(fullLines);
+  bar->setPageStep(last - top + 1);
   if (scrollToEnd_) bar->setValue(top);
   scrollToEnd_ = false;
 }
@@ -326,16 +332,7 @@ void LogView::ShowPosition(size_t position) {
     bar->setValue(line);
     return;
   }
-  // The highest first line that still shows the whole of `line`.
-  const qreal page = viewport()->height() - 2 * kMargin;
-  int top = line;
-  qreal filled = LineHeight(line);
-  while (top > bar->value()) {
-    const qreal above = LineHeight(top - 1);
-    if (filled + above > page) break;
-    filled += above;
-    --top;
-  }
+  const int top = PageTopFor(line, bar->value());
   if (top > bar->value()) bar->setValue(top);
 }
 

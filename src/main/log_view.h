@@ -102,6 +102,7 @@ class LogView : public QAbstractScrollArea {
   qreal LineHeight(int line) const;
   void NoteLineBreaks(size_t from);
   void ScheduleLayout();
+  int PageTopFor(int bottom, int highest) const;
   void UpdateScrollRange();
   void ShowPosition(size_t position);
   size_t PositionAt(const QPoint& point);
