@@ -1,10 +1,35 @@
 #include "app/eval_application.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <exception>
+#include <thread>
 
 #include "common/message_boxes.h"
 
-EvalApplication::EvalApplication(int& argc, char** argv) : QApplication(argc, argv) {
+namespace {
+
+// Reading the system's font rules and font lists takes about a quarter of
+// the start-up's work, and the first text laid out waits for it. A thread
+// of its own reads them while the toolkit connects to the display; the
+// library keeps what it read, so the toolkit's own call finds it ready.
+// Never destroyed: a toolkit that ends the process while connecting must
+// not meet a thread object that still runs.
+std::thread& FontConfigReader() {
+  static auto* reader = new std::thread;
+  return *reader;
+}
+
+int& StartReadingFontConfig(int& argc) {
+  FontConfigReader() = std::thread([] { FcInit(); });
+  return argc;
+}
+
+}  // namespace
+
+EvalApplication::EvalApplication(int& argc, char** argv)
+    : QApplication(StartReadingFontConfig(argc), argv) {
+  FontConfigReader().join();
   // The title is the application's name, which is also its display name.
   // A display name of its own would make X11 window managers show it after
   // every title ("System Change — DAXO …"); titles stay the captions given.

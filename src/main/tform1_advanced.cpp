@@ -35,8 +35,10 @@ void TForm1::SetUpAdvancedPage() {
 }
 
 void TForm1::FillCustomBaudList() {
-  for (const std::string& rate : CustomBaudRates())
-    ui->ListBox1->addItem(QString::fromStdString(rate));
+  // One insertion of all 1109 rates: the list and its view update once.
+  QStringList items;
+  for (const std::string& rate : CustomBaudRates()) items.append(QString::fromStdString(rate));
+  ui->ListBox1->addItems(items);
   ui->ListBox1->setCurrentRow(0);  // "300"
 }
 
