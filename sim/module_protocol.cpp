@@ -33,6 +33,8 @@ void ModuleProtocol::SetOptions(const ModuleOptions& options) {
 }
 
 std::string ModuleProtocol::Take(char byte) {
+  if (options_.silentAfter > 0 && commands_.size() >= static_cast<size_t>(options_.silentAfter))
+    return "";  // a module that has stopped working
   switch (phase_) {
     case Phase::AwaitAck: {
       const bool confirms = awaitFastAck_ ? byte == '\x06' : byte == "ACK"[ackPos_];
@@ -165,6 +167,8 @@ std::string ModuleProtocol::Answer(const std::string& reply) const {
       return "";
     case ModuleOptions::Reply::Short:
       return reply.substr(0, 1);
+    case ModuleOptions::Reply::NotHex:
+      return std::string(reply.size(), 'Z');
     case ModuleOptions::Reply::Normal:
       break;
   }

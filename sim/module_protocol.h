@@ -25,7 +25,7 @@
 
 struct ModuleOptions {
   enum class Type { TS, RS, TRS };
-  enum class Reply { Normal, None, Short };
+  enum class Reply { Normal, None, Short, NotHex };  // NotHex: "Z" for every character
 
   Type type = Type::TRS;
   bool fastAck = false;  // fast-acknowledge mode at start ("QX_CMD#I7"/"I8" change it)
@@ -34,6 +34,7 @@ struct ModuleOptions {
   char wrongChar = '?';  // the character echoed there instead
   int faultOnly = 0;  // echo faults (no echo, wrong character) hit only the n-th command; 0 = all
   Reply reply = Reply::Normal;
+  int silentAfter = 0;    // after this many commands acted upon the module falls silent; 0 = never
   bool loopback = false;  // radio text comes back
   // The far station of a link test (with loopback): each text (what the
   // program wrote at once) is lost with this chance and otherwise comes back after

@@ -91,6 +91,7 @@ TEST_F(CliModuleTest, ProfileSavedFromOneModuleMakesAnotherAlike) {
   // Read paced by completion: each address asked once, in order.
   std::string reads;
   for (int a = 0; a < 256; ++a) reads += commands::MemoryRead(a) + "ACK";
+  ASSERT_TRUE(first.WaitForCommands(256));  // the last "ACK" may still be on the line
   EXPECT_EQ(first.Received(), reads);
 
   run = Run("apply --port COM2 --pace-ms 5 " + Temp("p.json"));
@@ -107,6 +108,7 @@ TEST_F(CliModuleTest, ProfileSendsItsCommandsInOrderThenWritesThenReadsBack) {
       "memory": {"0x1E": "34", "0x1D": "12", "0x40": "AB"}})");
   const CliRun run = Run("apply --port COM1 --pace-ms 5 " + Temp("p.json"));
   EXPECT_EQ(run.status, 0) << run.output;
+  ASSERT_TRUE(module.WaitForCommands(2 + 3 + 3));
   EXPECT_EQ(module.Received(),
             "QX_CMD#C3ACKQX_CMD#P5ACK"
             "QX_CMD#L41D12ACKQX_CMD#L41E34ACKQX_CMD#L440ABACK"
@@ -125,6 +127,7 @@ TEST_F(CliModuleTest, FrequencyResetWritesTheResetTableWithEchoCheck) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "120 of 120 bytes confirmed\n");
   std::string expected;
+  ASSERT_TRUE(module.WaitForCommands(120));
   for (int a = 0x58; a < 0x58 + 120; ++a)
     expected += commands::MemoryWrite(a, Hex2(module.Memory(a))) + "ACK";
   EXPECT_EQ(module.Received(), expected);
@@ -250,6 +253,9 @@ TEST_F(CliModuleTest, FaultsNameWhatWentWrongAndBadFilesWriteNothing) {
             "  \"moduleType\": \"TRS\",\n  \"memory\": {\"0x1D\": \"1\"}\n}\n");
   WriteFile(Temp("ts.json"),
             R"({"format": "daxo-module-profile", "version": 1, "moduleType": "TS"})");
+  // A NUL in a key: the message goes on past it.
+  WriteFile(Temp("nul.json"),
+            R"({"format": "daxo-module-profile", "version": 1, "memory": {"0x\u0000": "01"}})");
   const struct {
     std::string args;
     std::string said;
@@ -260,6 +266,7 @@ TEST_F(CliModuleTest, FaultsNameWhatWentWrongAndBadFilesWriteNothing) {
        "line 5: the byte at \"0x1D\" is not two hexadecimal digits; nothing was sent"},
       {"apply --port COM1 " + Temp("missing.json"), "No such file"},
       {"apply --port COM1 " + Temp("ts.json"), "apply needs an RS or TRS module"},
+      {"apply --port COM1 " + Temp("nul.json"), "\" is not \"0x00\" to \"0xFF\"; nothing was sent"},
       {"read-memory --port COM1 -o " + Temp("no/such/dir.hex"), "cannot be written"},
       {"read-memory --port COM1 --from 0x100 -o " + Temp("m.hex"), "--from needs an address"},
       {"read-memory --port COM1 --type TS -o " + Temp("m.hex"), "cannot be read back"},
@@ -296,12 +303,55 @@ TEST_F(CliModuleTest, UnplugDuringApplyTellsWhatWasWrittenSoFar) {
   cli.join();
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("stopped: the port lost its line;"), std::string::npos) << run.output;
+  // Said once, in the command line's words, not as a bare box text.
+  EXPECT_NE(run.output.find("daxo-cli: the port lost its line: "), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("[Error]"), std::string::npos) << run.output;
   // What was confirmed is counted; the rest is named from where it stopped.
   std::smatch count;
   ASSERT_TRUE(std::regex_search(run.output, count, std::regex("\\n?(\\d+) of 40 bytes confirmed")))
       << run.output;
   EXPECT_GE(std::stoi(count[1]), 10);
   EXPECT_NE(run.output.find("bytes not sent, from 0x"), std::string::npos) << run.output;
+}
+
+// A module that stops answering is not asked the rest one address at a
+// time, and a wrong answer is named as such; either way the read failed (1).
+TEST_F(CliModuleTest, ReadsStopAtAModuleThatStoppedAnsweringAndNameWrongAnswers) {
+  ModuleOptions silent;
+  silent.silentAfter = 100;  // answers 0x00 ... 0x63
+  ModuleOptions notHex;
+  notHex.reply = ModuleOptions::Reply::NotHex;
+  const struct {
+    ModuleOptions module;
+    std::string args;
+    std::vector<std::string> said;
+  } cases[] = {
+      {silent,
+       "read-memory --port COM1 -o " + Temp("m.hex"),
+       {"100 of 256 bytes read into", "no answer at: 0x64, 0x65, 0x66",
+        "stopped: the module stopped answering; ", " addresses not read, from 0x"}},
+      {silent,
+       "save-profile --port COM1 -o " + Temp("p.json"),
+       {"stopped: the module stopped answering; ",
+        "daxo-cli: the module did not answer at every address; nothing was saved"}},
+      {notHex,
+       "read-memory --port COM1 --from 0x10 --to 0x11 -o " + Temp("z.hex"),
+       {"0 of 2 bytes read into", "wrong answer at 0x10: \"ZZ\"", "wrong answer at 0x11: \"ZZ\""}},
+  };
+  for (const auto& c : cases) {
+    VirtualModule module(c.module);
+    ::unlink((ports_.Path() + "/COM1").c_str());
+    Name(module, "COM1");
+    const CliRun run = Run(c.args);
+    EXPECT_EQ(run.status, 1) << c.args << "\n" << run.output;
+    for (const std::string& said : c.said)
+      EXPECT_NE(run.output.find(said), std::string::npos) << c.args << "\n" << run.output;
+    EXPECT_EQ(run.output.find("no answer at: 0x10"), std::string::npos) << run.output;
+    // Past the silence, only the read already on its way when the module's
+    // silence was counted reached it.
+    EXPECT_EQ(module.Received().find(commands::MemoryRead(0x68)), std::string::npos) << c.args;
+  }
+  EXPECT_FALSE(std::ifstream(Temp("p.json")).good());  // nothing saved
 }
 
 }  // namespace

@@ -284,7 +284,7 @@ TEST_F(MainWindowTest, FileMenu) {
       {"N1", "", "", true},
       {"Exit1", "E&xit", "Ctrl+X", true},
   };
-  // The specified items, in their order; the program's own items may lie between them.
+  // The window's fixed items, in their order; the program's own items may lie between them.
   QList<QAction*> actions;
   for (QAction* action : menu->actions()) {
     for (const Entry& entry : entries) {

@@ -54,13 +54,15 @@ class ModuleProfilesTest : public PageTest {
 TEST_F(ModuleProfilesTest, SavedProfileAppliedBackRestoresEveryByte) {
   for (int a = 0; a < 256; ++a) module_.SetMemory(a, static_cast<uint8_t>(a ^ 0x3C));
   const std::string path = files_.Path() + "/module.json";
+  const size_t before = module_.Commands().size();
   ChooseFile(path);
   form_.SaveModuleProfile1->trigger();
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes().back().text, "256 bytes saved to " + path + ".");
   std::string reads;
   for (int a = 0; a < 256; ++a) reads += commands::MemoryRead(a) + "ACK";
-  EXPECT_EQ(module_.Received(), reads);  // each address once, in order
+  ASSERT_TRUE(module_.WaitForCommands(before + 256));  // the last "ACK" may still be on the line
+  EXPECT_EQ(module_.Received(), reads);                // each address once, in order
   ModuleProfile saved;
   FileError error;
   ASSERT_TRUE(ParseProfile(FileText(path), &saved, &error)) << error.Text();
@@ -86,10 +88,15 @@ TEST_F(ModuleProfilesTest, WindowAndCommandLineSendTheSameBytes) {
         "commands": ["QX_CMD#C3", "QX_CMD#I8"], "memory": {"0x1D": "12", "0x1E": "34", "0x51": "82"}})");
   ui_.ModuleChooserGroup->setItemIndex(2);
   module_.ClearRecords();
+  const size_t before = module_.Commands().size();
+  constexpr size_t kProfileCommands = 2 + 3 + 3;  // commands, writes, reads back
   Apply(profile);
   EXPECT_EQ(Boxes().back().text, "3 of 3 bytes confirmed\n3 of 3 bytes verified");
   CliRun run = Cli(ports.Path(), "apply --port COM7 --pace-ms 5 " + profile);
   EXPECT_EQ(run.status, 0) << run.output;
+  // Each module has taken the last "ACK" before the records are compared.
+  ASSERT_TRUE(module_.WaitForCommands(before + kProfileCommands));
+  ASSERT_TRUE(other.WaitForCommands(kProfileCommands));
   EXPECT_EQ(other.Received(), module_.Received());
   EXPECT_EQ(module_.Received().rfind("QX_CMD#C3ACKQX_CMD#I8ACKQX_CMD#L41D12ACK", 0), 0u)
       << module_.Received();
@@ -100,10 +107,11 @@ TEST_F(ModuleProfilesTest, WindowAndCommandLineSendTheSameBytes) {
   ui_.RadioGroup1->setItemIndex(0);  // "Default (Lower Frequency)"
   ui_.Button36->click();             // "SET"
   ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
-  ASSERT_TRUE(module_.WaitForCommands(2 + 3 + 3 + 120));  // the last "ACK" may be on the line
+  ASSERT_TRUE(module_.WaitForCommands(before + kProfileCommands + 120));
   run = Cli(ports.Path(), "frequency-reset --port COM7 --set lower --pace-ms 5");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "120 of 120 bytes confirmed\n");
+  ASSERT_TRUE(other.WaitForCommands(kProfileCommands + 120));
   EXPECT_EQ(other.Received(), module_.Received());
   EXPECT_EQ(other.Received().size(), 120u * std::string("QX_CMD#L458xxACK").size());
 }

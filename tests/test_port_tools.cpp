@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <atomic>
 #include <climits>
+#include <mutex>
 
 #include "main/find_module_dialog.h"
 #include "main/text_memo.h"
@@ -170,6 +171,62 @@ TEST(ReconnectTest, OffTheLostLineStaysLost) {
   EXPECT_FALSE(timer->isActive());
   EXPECT_TRUE(form.Comms->LineLost());
   EXPECT_EQ(form.ui->Memo2->Text().find("PORT:"), std::string::npos);
+  // The lost line is said in its box, as always.
+  const auto boxes = replug.setup.env.boxes.Shown();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Error");
+}
+
+std::vector<std::string> PortLines(const std::string& log) {
+  std::vector<std::string> lines;
+  for (size_t at = log.find("PORT:"); at != std::string::npos; at = log.find("PORT:", at + 1))
+    lines.push_back(log.substr(at, log.find("\r\n", at) - at));
+  return lines;
+}
+
+// With reconnect on, an adapter that keeps dropping out is told in the
+// activity log, loss and return in turn, with no box to click away; only a
+// device that stays away is said in a box, once, and its return still in the log.
+TEST(ReconnectTest, LossesGoToTheLogAndOnlyADeviceThatStaysAwayToABox) {
+  ReplugSetup replug;
+  TForm1 form;
+  form.ReconnectAutomatically1->trigger();
+  constexpr size_t kFlaps = 4;
+  for (size_t flap = 1; flap <= kFlaps; ++flap) {
+    replug.Unplug();
+    ASSERT_TRUE(WaitFor([&] { return PortLines(form.ui->Memo2->Text()).size() == 2 * flap; }));
+  }
+  const std::vector<std::string> lines = PortLines(form.ui->Memo2->Text());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const char* expected =
+        i % 2 == 0 ? "PORT:\t\tCOM1 lost its line (" : "PORT:\t\tCOM1 reconnected to ";
+    EXPECT_EQ(lines[i].rfind(expected, 0), 0u) << lines[i];
+  }
+  EXPECT_TRUE(replug.setup.env.boxes.Shown().empty());
+
+  // Away for longer: the adapter's device returns only after the box.
+  std::mutex mutex;
+  std::string returnedPath;
+  replug.setup.module.SetReplugObserver([&](const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex);
+    returnedPath = path;
+  });
+  replug.Unplug();
+  ASSERT_TRUE(WaitFor([&] { return !replug.setup.env.boxes.Shown().empty(); }, 30000));
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return !returnedPath.empty();
+  }));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    ::symlink(returnedPath.c_str(), replug.stable.c_str());
+  }
+  ASSERT_TRUE(WaitFor([&] { return PortLines(form.ui->Memo2->Text()).size() == 2 * kFlaps + 2; }));
+  EXPECT_EQ(PortLines(form.ui->Memo2->Text()).back().rfind("PORT:\t\tCOM1 reconnected to ", 0), 0u);
+  const auto boxes = replug.setup.env.boxes.Shown();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("COM1 lost its line (", 0), 0u) << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("has not come back"), std::string::npos) << boxes[0].text;
 }
 
 TEST(PortDescriptionTest, NamesTheDeviceAndGivesAnAdapterAFixedName) {

@@ -60,7 +60,7 @@ void CliReport::CommandDone(const CommandReport& report) {
   // Bytes of a memory job say their end through ByteDone.
   if (report.command.rfind("QX_CMD#L4", 0) == 0) return;
   EndProgress();
-  std::printf("%s: %s\n", report.command.c_str(), CommandEndText(report).c_str());
+  std::printf("%s: %s\n", ShownLine(report.command).c_str(), CommandEndText(report).c_str());
 }
 
 void CliReport::ByteDone(JobKind kind, int address, bool confirmed) {
@@ -94,22 +94,12 @@ void CliReport::Verified(int address, int expected, int read) {
 void CliReport::Say(const std::string& event, const std::string& text) {
   if (json_) return Emit({{"event", Q(event)}, {"message", Q(text)}});
   EndProgress();
-  std::printf("%s\n", text.c_str());
+  std::printf("%s\n", ShownLine(text).c_str());
 }
 
 void CliReport::Reply(const std::string& bytes) {
   if (json_) return Emit({{"event", "reply"}, {"text", Q(bytes)}});
-  std::string shown;
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7F) {
-      shown += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "<%02X>", c);
-      shown += hex;
-    }
-  }
-  std::printf("reply: %s\n", shown.c_str());
+  std::printf("reply: %s\n", Shown(bytes).c_str());
 }
 
 int CliReport::Result(const ProgramResult& result) {
@@ -134,13 +124,18 @@ int CliReport::Result(const ProgramResult& result) {
     Emit(o);
     return good ? 0 : 1;
   }
-  for (const std::string& line : ResultLines(result)) std::printf("%s\n", line.c_str());
+  for (const std::string& line : ResultLines(result)) std::printf("%s\n", ShownLine(line).c_str());
   return good ? 0 : 1;
 }
 
 int CliReport::Error(const std::string& text) {
+  Failed(text);
+  return 2;
+}
+
+int CliReport::Failed(const std::string& text) {
   EndProgress();
   if (json_) Emit({{"event", "error"}, {"message", Q(text)}});
-  std::fprintf(stderr, "daxo-cli: %s\n", text.c_str());
-  return 2;
+  std::fprintf(stderr, "daxo-cli: %s\n", ShownLine(text).c_str());
+  return 1;
 }

@@ -25,6 +25,9 @@ class CliReport final : public ProgrammerListener {
   int Result(const ProgramResult& result);
   // A usage, file or port error: said on standard error (and as JSON); 2.
   int Error(const std::string& text);
+  // An operation that did not get what it needed from the module: said as
+  // an error is; 1.
+  int Failed(const std::string& text);
 
  private:
   void Emit(const QJsonObject& object);

@@ -18,6 +18,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/cli_report.h"
+#include "common/message_boxes.h"
 #include "common/whole_file.h"
 #include "freq/cc1000_calc.h"
 #include "freq/frequency_sets.h"
@@ -25,6 +26,7 @@
 #include "memory/custom_baud.h"
 #include "memory/memory_map.h"
 #include "production/module_link.h"
+#include "production/result_text.h"
 #include "profile/intel_hex.h"
 #include "profile/module_profile.h"
 #include "serial/port_info.h"
@@ -52,6 +54,23 @@ constexpr const char* kUsage =
     "error\n";
 
 constexpr int kDefaultPaceMs = 60;
+
+// What the serial layer would show in a box, said on standard error as the
+// command line's other messages are. A port that does not open is said by
+// the command itself, with what to do.
+class CliBoxes final : public MessageBoxes {
+ public:
+  BoxResult Show(const std::string& caption, const std::string& text, BoxIcon,
+                 BoxButtons buttons) override {
+    if (caption != "Com Error") {
+      std::string line = caption == "Error" ? "the port lost its line: " + text : text;
+      std::replace(line.begin(), line.end(), '\r', ' ');
+      std::replace(line.begin(), line.end(), '\n', ' ');
+      std::fprintf(stderr, "daxo-cli: %s\n", ShownLine(line).c_str());  // one call: one line
+    }
+    return buttons == BoxButtons::YesNo ? BoxResult::No : BoxResult::Ok;
+  }
+};
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "daxo-cli: %s\n%s", problem.c_str(), kUsage);
@@ -196,7 +215,8 @@ int ReadMemory(Session& s, const CliOptions& o) {
   if (!out.Commit(WriteIntelHex(bytes), &error)) return s.Report().Error(error);
   s.Report().Say("saved", std::to_string(bytes.size()) + " of " + std::to_string(count) +
                               " bytes read into " + o.Value("-o"));
-  if (!unanswered.empty()) s.Report().Say("unread", "no answer at: " + AddressList(unanswered));
+  for (const std::string& line : ReadLines(s.Programmer().LastRead()))
+    s.Report().Say("unread", line);
   return unanswered.empty() && job.end == JobEnd::Completed ? 0 : 1;
 }
 
@@ -234,8 +254,9 @@ int SaveProfile(Session& s, const CliOptions& o) {
   JobResult job;
   profile.memory = s.Programmer().ReadBytes(0, kModuleMemorySize, &unanswered, &job);
   if (!unanswered.empty()) {
-    s.Report().Say("unread", "no answer at: " + AddressList(unanswered));
-    return s.Report().Error("the module did not answer at every address; nothing was saved");
+    for (const std::string& line : ReadLines(s.Programmer().LastRead()))
+      s.Report().Say("unread", line);
+    return s.Report().Failed("the module did not answer at every address; nothing was saved");
   }
   profile.note = "saved from " + o.Value("--port") + " at " +
                  QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
@@ -339,6 +360,8 @@ std::map<std::string, CommandEntry> Commands() {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);  // the event loop that drives the module core's timers
+  CliBoxes boxes;
+  InstallMessageBoxes(&boxes);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage("a command is needed");
   if (args[0] == "--help" || args[0] == "-h") {

@@ -239,7 +239,9 @@ bool ModuleCore::WriteJobStep() {
   if (!JobRunning()) return false;
   bool gaveUp;
   if (WaitingForTransaction(&gaveUp)) return true;
-  if (gaveUp) return EndJob(JobEnd::Silence);  // no echo: the rest is not written
+  // No echo: the rest is not written. A line that went while the job
+  // waited is why nothing came back.
+  if (gaveUp) return LineGone() ? EndWithLineLost(JobKind::Write) : EndJob(JobEnd::Silence);
   RetryTicks = 0;
   if (MemAddress < 0 || MemAddress >= kMemorySize) return EndJob(JobEnd::Completed);
   if (!LineUp()) return EndWithoutLine(JobKind::Write);

@@ -90,6 +90,8 @@ class ModuleCore {
   bool WriteJobRunning(JobResult* progress);
   // Stops whichever loop runs; its job ends as stopped, without a word.
   void StopLoops();
+  // A port is open but its line has gone (a hang-up, a device pulled out).
+  bool LineGone() const { return PortOpen() && !LineUp(); }
 
   TransactionState Transaction;
   std::array<std::string, kMemorySize>

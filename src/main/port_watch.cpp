@@ -29,7 +29,7 @@ void PortWatch::Event(const std::string& port, PortEvent event, const std::strin
   status_->PostAlways([this, port, event, detail](StatusLine& line) {
     line.PortChanged(port, event, detail);
     if (event == PortEvent::Opened) line.SetLineSettings(lineSettings_());
-    if (eventHandler_) eventHandler_(port, event);
+    if (eventHandler_) eventHandler_(port, event, detail);
   });
 }
 

@@ -26,10 +26,15 @@ class PortWatch : public PortTap {
   PortWatch(StatusDisplay* status, TrafficRecord& record, std::function<std::string()> lineSettings,
             ReceivedHandler received = {});
 
+  using EventHandler =
+      std::function<void(const std::string& port, PortEvent event, const std::string& detail)>;
   // Main thread: told of every state change of the port, on the main thread.
-  void SetEventHandler(std::function<void(const std::string& port, PortEvent event)> handler) {
-    eventHandler_ = std::move(handler);
-  }
+  void SetEventHandler(EventHandler handler) { eventHandler_ = std::move(handler); }
+
+  // Any thread: whether the window tells of a lost line itself (see
+  // PortTap::TellsLineLoss).
+  void TellLineLoss(bool on) { tellsLineLoss_.store(on); }
+  bool TellsLineLoss() const override { return tellsLineLoss_.load(); }
 
   // Any thread: whether received batches go to the handler.
   void WatchReceived(bool on) { watchReceived_.store(on); }
@@ -46,6 +51,7 @@ class PortWatch : public PortTap {
   TrafficRecord& record_;
   std::function<std::string()> lineSettings_;
   ReceivedHandler received_;
-  std::function<void(const std::string&, PortEvent)> eventHandler_;
+  EventHandler eventHandler_;
   std::atomic<bool> watchReceived_{false};
+  std::atomic<bool> tellsLineLoss_{false};
 };

@@ -36,10 +36,11 @@ BoxResult ShowNow(const QString& caption, const QString& text, BoxIcon icon, Box
 BoxResult QtMessageBoxes::Show(const std::string& caption, const std::string& text, BoxIcon icon,
                                BoxButtons buttons) {
   const QString qCaption = QString::fromLocal8Bit(caption.c_str());
-  // A lone CR breaks the line in the original texts; Qt wants LF.
-  QString qText = QString::fromLocal8Bit(text.c_str());
+  // A lone CR breaks the line in the program's own texts; Qt wants LF.
+  QString qText = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
   qText.replace(QLatin1String("\r\n"), QLatin1String("\n"))
-      .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+      .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+      .replace(QChar(0), QLatin1String("<00>"));  // a NUL from a file must not cut the text short
   if (QThread::currentThread() == qApp->thread()) return ShowNow(qCaption, qText, icon, buttons);
   QMetaObject::invokeMethod(
       qApp, [=] { ShowNow(qCaption, qText, icon, buttons); }, Qt::QueuedConnection);

@@ -207,7 +207,7 @@ class TForm1 : public QMainWindow {
   // The optional status line (View, "Show Status").
   StatusDisplay& Status() { return *status_; }
 
-  // The program's own tools beside the specified ones: the traffic record
+  // The program's own tools beside the window's pages: the traffic record
   // (File, "Record Traffic..."), the activity log's menu and the link
   // test's statistics (View, "Link Test Statistics...").
   QAction* RecordTraffic1 = nullptr;
@@ -280,7 +280,7 @@ class TForm1 : public QMainWindow {
   void RunProgrammer(const char* title, const std::function<void(ModuleProgrammer&)>& work);
   void UsePort(const std::string& name, const std::string& baud, const std::string& bits,
                const std::string& stop, const std::string& flow);
-  void MainLineLost(const std::string& port);
+  void MainLineLost(const std::string& port, const std::string& reason);
   void ReconnectTick();
   std::string MainLineSettings();
   void RecordingStopped(const std::string& why);
@@ -300,6 +300,9 @@ class TForm1 : public QMainWindow {
   QTimer* reconnectTimer_ = nullptr;  // looks for the lost device to come back
   struct LostPort {
     std::string name, target, baud, bits, stop, flow;
+    std::string reason;                           // the system's words for the loss
+    std::chrono::steady_clock::time_point since;  // when it went
+    bool told = false;                            // the box that it has not come back was shown
   } lostPort_;
 };
 

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QTimer>
+#include <chrono>
 
 #include "common/message_boxes.h"
 #include "core/job_outcome.h"
@@ -23,6 +24,8 @@ namespace {
 
 constexpr const char* kReconnectKey = "Software\\DAXO\\Eval\\Reconnect";
 constexpr int kReconnectPollMs = 200;
+// A device that has not come back after this long is said in a box, once.
+constexpr auto kNotBackAfter = std::chrono::seconds(3);
 
 // The COM names whose devices open now.
 std::vector<std::string> OpenablePorts() {
@@ -47,6 +50,9 @@ void TForm1::SetUpPortTools() {
   ReconnectAutomatically1->setChecked(PortSettingsStore(kReconnectKey).ReadString("Automatic") ==
                                       "1");
   ui->File1->insertAction(before, ReconnectAutomatically1);
+  // With reconnect on, a loss is said in the log and the status line; a box
+  // for every flap of an adapter would bury the window.
+  mainWatch_->TellLineLoss(ReconnectAutomatically1->isChecked());
   connect(FindModule1, &QAction::triggered, this,
           [this] { Guarded([this] { FindModule1Click(); }); });
   connect(ReconnectAutomatically1, &QAction::triggered, this,
@@ -55,9 +61,10 @@ void TForm1::SetUpPortTools() {
   reconnectTimer_->setInterval(kReconnectPollMs);
   connect(reconnectTimer_, &QTimer::timeout, this,
           [this] { Guarded([this] { ReconnectTick(); }); });
-  mainWatch_->SetEventHandler([this](const std::string& port, PortEvent event) {
-    if (event == PortEvent::LineLost) MainLineLost(port);
-  });
+  mainWatch_->SetEventHandler(
+      [this](const std::string& port, PortEvent event, const std::string& detail) {
+        if (event == PortEvent::LineLost) MainLineLost(port, detail);
+      });
 }
 
 void TForm1::FindModule1Click() {
@@ -123,6 +130,7 @@ void TForm1::UsePort(const std::string& name, const std::string& baud, const std
 }
 
 void TForm1::ReconnectAutomatically1Click() {
+  mainWatch_->TellLineLoss(ReconnectAutomatically1->isChecked());
   if (!ReconnectAutomatically1->isChecked()) reconnectTimer_->stop();
   const std::string failure =
       PortSettingsStore(kReconnectKey)
@@ -134,15 +142,27 @@ void TForm1::ReconnectAutomatically1Click() {
   }
 }
 
-void TForm1::MainLineLost(const std::string& port) {
-  if (!ReconnectAutomatically1->isChecked() || !Comms || Comms->GetPort() != port) return;
+void TForm1::MainLineLost(const std::string& port, const std::string& reason) {
+  // The receive thread left the telling to the window when reconnect was on
+  // at the moment of the loss.
+  if (!mainWatch_->TellsLineLoss()) return;
+  if (!ReconnectAutomatically1->isChecked() || !Comms || Comms->GetPort() != port) {
+    Boxes().Show("Error", reason, BoxIcon::Information, BoxButtons::Ok);
+    return;
+  }
   // What the name led to, and the line settings as they were (the port keeps them).
   lostPort_ = {port,
                DescribePort(port).target,
                Comms->GetBaudRate(),
                Comms->GetDataBits(),
                Comms->GetStopBits(),
-               Comms->GetFlowControl()};
+               Comms->GetFlowControl(),
+               reason,
+               std::chrono::steady_clock::now(),
+               false};
+  const std::string line =
+      "PORT:\t\t" + port + " lost its line (" + reason + "); waiting for the device to come back";
+  RxHook(line.data(), static_cast<int>(line.size()));
   reconnectTimer_->start();
 }
 
@@ -155,8 +175,17 @@ void TForm1::ReconnectTick() {
   }
   // The same device: the name leads where it led, and something is there.
   const PortDescription now = DescribePort(lostPort_.name);
-  if (now.target != lostPort_.target || now.device.empty() || !SerialDevice::Probe(now.device))
+  if (now.target != lostPort_.target || now.device.empty() || !SerialDevice::Probe(now.device)) {
+    if (lostPort_.told || std::chrono::steady_clock::now() - lostPort_.since < kNotBackAfter)
+      return;
+    lostPort_.told = true;  // before the box: the timer goes on ticking while it shows
+    Boxes().Show(kApplicationTitle,
+                 lostPort_.name + " lost its line (" + lostPort_.reason +
+                     ") and has not come back.\n\nIt is opened again as soon as the device "
+                     "returns; the activity log says when.",
+                 BoxIcon::Warning, BoxButtons::Ok);
     return;
+  }
   reconnectTimer_->stop();
   Transaction.Abandon();  // it belonged to the line that went
   UsePort(lostPort_.name, lostPort_.baud, lostPort_.bits, lostPort_.stop, lostPort_.flow);

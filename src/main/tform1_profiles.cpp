@@ -91,15 +91,17 @@ void TForm1::SaveModuleProfile1Click() {
   profile.moduleType = moduleType;
   std::vector<int> unanswered;
   JobResult read;
+  ReadDetail detail;
   RunProgrammer("Save Module Profile", [&](ModuleProgrammer& programmer) {
     profile.memory = programmer.ReadBytes(0, ModuleCore::kMemorySize, &unanswered, &read);
+    detail = programmer.LastRead();
   });
   if (read.sent == 0 && read.end == JobEnd::NoPort) return;  // the core said nothing was sent
   if (!unanswered.empty()) {
-    Boxes().Show(
-        kApplicationTitle,
-        "The module did not answer at " + AddressList(unanswered) + ".\nNothing was saved.",
-        BoxIcon::Warning, BoxButtons::Ok);
+    Boxes().Show(kApplicationTitle,
+                 "The module did not give every byte:\n" + Joined(ReadLines(detail)) +
+                     "\nNothing was saved.",
+                 BoxIcon::Warning, BoxButtons::Ok);
     return;
   }
   profile.note = "saved from " + (Comms ? Comms->GetPort() : std::string("the module"));

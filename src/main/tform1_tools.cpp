@@ -1,4 +1,4 @@
-// The program's own tools beside the specified window: the traffic record,
+// The program's own tools beside the window's pages: the traffic record,
 // the activity log's menu and the link test's statistics.
 #include <QAction>
 #include <QMenu>

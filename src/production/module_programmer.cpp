@@ -69,17 +69,25 @@ void ModuleProgrammer::CommandEnded(const CommandReport& report) {
 
 void ModuleProgrammer::ByteConfirmed(JobKind kind, int address) {
   queue_->Post([this, kind, address] {
+    if (kind == JobKind::ReadAll) silentReadsInARow_ = 0;
     if (listener_) listener_->ByteDone(kind, address, true);
     if (listener_) listener_->Progress(stage_, ++stepsDone_, stepsTotal_);
     if (kind == JobKind::ReadAll && readPaced_ && core_) core_->ReadNextNow();
   });
 }
 
-void ModuleProgrammer::ByteNotConfirmed(JobKind kind, int address, NotConfirmed /*why*/) {
-  queue_->Post([this, kind, address] {
+void ModuleProgrammer::ByteNotConfirmed(JobKind kind, int address, NotConfirmed why) {
+  queue_->Post([this, kind, address, why] {
     if (listener_) listener_->ByteDone(kind, address, false);
     if (listener_) listener_->Progress(stage_, ++stepsDone_, stepsTotal_);
-    if (kind == JobKind::ReadAll && readPaced_ && core_) core_->ReadNextNow();
+    if (kind != JobKind::ReadAll || !readPaced_ || !core_) return;
+    silentReadsInARow_ = why == NotConfirmed::Silence ? silentReadsInARow_ + 1 : 0;
+    if (silentReadsInARow_ < kSilentReadsToStop) return core_->ReadNextNow();
+    // Each silent address costs the watchdog's ten ticks: a module that has
+    // stopped answering is not asked the rest one by one.
+    readGaveUp_ = true;
+    core_->StopLoops();
+    core_->Abandon();
   });
 }
 
@@ -168,14 +176,36 @@ JobResult ModuleProgrammer::Read(int first, int count,
   stepsDone_ = 0;
   stepsTotal_ = count;
   readPaced_ = true;
-  const JobResult result = RunJob(count, [&] { core_->StartRead(first, count, kReadTickMs); });
+  silentReadsInARow_ = 0;
+  readGaveUp_ = false;
+  JobResult result = RunJob(count, [&] { core_->StartRead(first, count, kReadTickMs); });
+  if (readGaveUp_) result.end = core_->LineGone() ? JobEnd::LineLost : JobEnd::Silence;
+  lastRead_ = ReadDetail{};
+  if (cancelled_)
+    lastRead_.stoppedBecause = "cancelled";
+  else if (result.end != JobEnd::Completed)
+    lastRead_.stoppedBecause = EndText(result.end);
   values->assign(static_cast<size_t>(count), std::nullopt);
-  std::vector<bool> failed(static_cast<size_t>(count), false);
+  std::vector<std::optional<NotConfirmed>> failed(static_cast<size_t>(count));
   for (const auto& [address, why] : result.failed)
-    failed[static_cast<size_t>(address - first)] = true;
-  for (int i = 0; i < count && i < result.sent; ++i) {
-    if (!failed[static_cast<size_t>(i)])
-      (*values)[static_cast<size_t>(i)] = ByteOf(core_->Slot(first + i));
+    failed[static_cast<size_t>(address - first)] = why;
+  for (int i = 0; i < count; ++i) {
+    const int address = first + i;
+    const auto& why = failed[static_cast<size_t>(i)];
+    if (i >= result.sent) {
+      lastRead_.notRead.push_back(address);
+    } else if (why == NotConfirmed::Mismatch) {
+      lastRead_.wrongAnswers.emplace_back(address, "");  // it echoed the read wrongly
+    } else if (why) {
+      lastRead_.unanswered.push_back(address);
+    } else {
+      const std::string answer = core_->Slot(address);
+      (*values)[static_cast<size_t>(i)] = ByteOf(answer);
+      if (answer.empty())
+        lastRead_.unanswered.push_back(address);
+      else if (!(*values)[static_cast<size_t>(i)])
+        lastRead_.wrongAnswers.emplace_back(address, answer);
+    }
   }
   return result;
 }

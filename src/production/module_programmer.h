@@ -69,6 +69,16 @@ struct ProgramResult {
   bool AllGood() const;
 };
 
+// What a read came to beyond its bytes: the addresses that gave no byte,
+// and why.
+struct ReadDetail {
+  std::vector<int> unanswered;  // asked; no answer came
+  // Answered with a text that is no byte (empty: the echo of the read was wrong).
+  std::vector<std::pair<int, std::string>> wrongAnswers;
+  std::vector<int> notRead;    // never asked: the read stopped before them
+  std::string stoppedBecause;  // empty, or why the read stopped early
+};
+
 class ModuleProgrammer final : public ModuleEvents {
  public:
   // Built on the main thread; the listener, if any, outlives it.
@@ -83,10 +93,14 @@ class ModuleProgrammer final : public ModuleEvents {
   CommandResult SendDirect(const std::string& command);
 
   // Reads `count` addresses from `first`: values[i] is empty where the
-  // module gave no two-digit answer.
+  // module gave no two-digit answer. A module that leaves kSilentReadsToStop
+  // addresses in a row unanswered has stopped answering: the read ends there.
   JobResult Read(int first, int count, std::vector<std::optional<uint8_t>>* values);
   // The same as the bytes that answered; *unanswered lists the other addresses.
   MemoryBytes ReadBytes(int first, int count, std::vector<int>* unanswered, JobResult* job);
+  // Why the addresses of the last read that gave no byte gave none.
+  const ReadDetail& LastRead() const { return lastRead_; }
+  static constexpr int kSilentReadsToStop = 3;
   // Writes the bytes (an echoing module confirms each; a transmit-only one
   // gets the blind write) and, with `verify`, reads every one back.
   ProgramResult Write(const MemoryBytes& bytes, int moduleType, bool verify);
@@ -127,6 +141,9 @@ class ModuleProgrammer final : public ModuleEvents {
   int stepsDone_ = 0, stepsTotal_ = 0;
   std::string stage_;
   bool readPaced_ = false;
+  int silentReadsInARow_ = 0;
+  bool readGaveUp_ = false;  // the module stopped answering: the read was ended
+  ReadDetail lastRead_;
   bool cancelled_ = false;
   // Any thread: commands ended, counted where the report arises.
   std::atomic<int> commandsEnded_{0};

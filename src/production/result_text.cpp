@@ -1,5 +1,7 @@
 #include "production/result_text.h"
 
+#include <cstdio>
+
 const char* NotConfirmedText(NotConfirmed why) {
   switch (why) {
     case NotConfirmed::Mismatch:
@@ -37,6 +39,46 @@ std::vector<std::string> ResultLines(const ProgramResult& result) {
     if (!result.notSent.empty())
       stopped += "; " + std::to_string(result.notSent.size()) + " bytes not sent, from " +
                  AddressName(result.notSent.front());
+    lines.push_back(stopped);
+  }
+  return lines;
+}
+
+namespace {
+
+std::string Escaped(const std::string& bytes, bool keepHighBytes) {
+  std::string shown;
+  for (unsigned char c : bytes) {
+    if ((c >= 0x20 && c < 0x7F) || (keepHighBytes && c >= 0x80)) {
+      shown += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<%02X>", c);
+      shown += hex;
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::string Shown(const std::string& bytes) { return Escaped(bytes, false); }
+
+std::string ShownLine(const std::string& text) { return Escaped(text, true); }
+
+std::vector<std::string> ReadLines(const ReadDetail& read) {
+  std::vector<std::string> lines;
+  if (!read.unanswered.empty()) lines.push_back("no answer at: " + AddressList(read.unanswered));
+  for (const auto& [address, answer] : read.wrongAnswers) {
+    lines.push_back(answer.empty() ? "echo mismatch at " + AddressName(address)
+                                   : "wrong answer at " + AddressName(address) + ": \"" +
+                                         Shown(answer) + "\"");
+  }
+  if (!read.stoppedBecause.empty()) {
+    std::string stopped = "stopped: " + read.stoppedBecause;
+    if (!read.notRead.empty())
+      stopped += "; " + std::to_string(read.notRead.size()) + " addresses not read, from " +
+                 AddressName(read.notRead.front());
     lines.push_back(stopped);
   }
   return lines;

@@ -18,3 +18,17 @@ const char* NotConfirmedText(NotConfirmed why);
 //   differ at: 0x1E (wrote 34, read 35), 0x40 (wrote AB, no answer)
 //   stopped: the port lost its line; 30 bytes not sent, from 0x0A
 std::vector<std::string> ResultLines(const ProgramResult& result);
+
+// Bytes from a module or a file as a line can show them: printable ASCII
+// as it is, every other byte as <XX> (a NUL cuts nothing short).
+std::string Shown(const std::string& bytes);
+// A message for a terminal: only control bytes as <XX>, so that file names
+// in UTF-8 stay readable.
+std::string ShownLine(const std::string& text);
+
+// One line each, for the addresses of a read that gave no byte:
+//   no answer at: 0x64, 0x65, 0x66
+//   wrong answer at 0x10: "ZZ"     (at 0x11: echo mismatch)
+//   stopped: the module stopped answering; 153 addresses not read, from 0x67
+// Nothing when every address gave its byte.
+std::vector<std::string> ReadLines(const ReadDetail& read);

@@ -29,4 +29,7 @@ class PortTap {
   // The main thread, except LineLost (the receive thread) and Dropped (any thread).
   virtual void Event(const std::string& /*port*/, PortEvent /*event*/,
                      const std::string& /*detail*/) {}
+  // Any thread: true when the tap's owner tells the user of a lost line
+  // itself, so the receive thread shows no box of its own.
+  virtual bool TellsLineLoss() const { return false; }
 };

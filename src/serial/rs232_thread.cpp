@@ -86,6 +86,8 @@ void RS232RXThread::Execute() {
 void RS232RXThread::ShowReadError(const std::string& text) {
   qCDebug(lcSerial, "receive thread stops: %s", text.c_str());
   if (terminated_.load()) return;  // closing the port is not a failure
-  if (PortTap* tap = control_.Tap()) tap->Event(portName_, PortEvent::LineLost, text);
+  PortTap* tap = control_.Tap();
+  if (tap) tap->Event(portName_, PortEvent::LineLost, text);
+  if (tap && tap->TellsLineLoss()) return;
   Boxes().Show("Error", text, BoxIcon::Information, BoxButtons::Ok);
 }

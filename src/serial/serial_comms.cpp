@@ -104,7 +104,7 @@ std::string SerialComms::LineSummary() {
 void SerialComms::SetPort(const std::string& name) {
   if (device_) Tell(PortEvent::Closed, "");
   PortName = name;
-  // Unlike a handle on the original platform, a descriptor must not be
+  // Unlike a Windows handle, a descriptor must not be
   // closed while another thread polls it: the old thread ends first. Its
   // chunk size and hook stay in control_ for the next thread.
   StopReceiveThread();
