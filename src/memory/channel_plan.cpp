@@ -1,0 +1,129 @@
+#include "memory/channel_plan.h"
+
+#include <cstdio>
+
+namespace channel_plan {
+
+namespace {
+
+constexpr double kReferenceHz = 16e6;
+constexpr double kIntermediateMHz = 0.15;
+constexpr double kHalfToneMHz = 0.032;
+// The frequency words the calculator accepts, both included.
+constexpr uint32_t kLowestWord = 4194304;
+constexpr uint32_t kHighestWord = 16751615;
+// It checks a receive word on the division ratio rounded to a half; with
+// exact ratios it then moves the word by up to a quarter ratio (4096) and
+// rounds it to 256, so a receive word it writes may lie that far outside.
+constexpr uint32_t kReceiveSlack = 4096 + 128;
+// The receive reference frequencies it accepts, in MHz, both included.
+constexpr double kLowestReceiveReference = 1.053;
+constexpr double kHighestReceiveReference = 2.46;
+
+std::string Hex(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", value);
+  return text;
+}
+
+// The divider of a PLL byte, or 0 when the byte holds bits beside it.
+int DividerOf(uint8_t pll) { return (pll & 0x07) == 0 ? pll >> 3 : 0; }
+
+// Checks the word and works out what the synthesiser makes; the reference
+// frequency is in Hz as the calculator takes it.
+bool Synthesise(uint32_t word, double referenceHz, uint32_t slack, DecodedEntry* decoded) {
+  decoded->word = word;
+  const uint32_t lowest = kLowestWord - slack, highest = kHighestWord + slack;
+  if (word < lowest || word > highest) {
+    decoded->why = "frequency word " + std::to_string(word) + " lies outside " +
+                   std::to_string(lowest) + " to " + std::to_string(highest);
+    return false;
+  }
+  decoded->synthMHz = (static_cast<double>(word) + 8192) * referenceHz / 16384 / 1e6;
+  return true;
+}
+
+}  // namespace
+
+bool ReceiveDividerPossible(int divider) {
+  if (divider < 1 || divider > 16) return false;
+  const double reference = 16.0 / divider;
+  return reference >= kLowestReceiveReference && reference <= kHighestReceiveReference;
+}
+
+bool TransmitDividerPossible(int divider) { return divider == 7 || divider == 10; }
+
+DecodedEntry DecodeReceiveEntry(const Entry& entry) {
+  DecodedEntry decoded;
+  decoded.refDiv = DividerOf(entry[3]);
+  if (!ReceiveDividerPossible(decoded.refDiv)) {
+    decoded.why = "PLL byte " + Hex(entry[3]) + " is no receive divider (7 to 15)";
+    return decoded;
+  }
+  if (entry[2] > 1) {
+    decoded.why = "FREQ_0A " + Hex(entry[2]) + " is neither 0x00 (oscillator below) nor 0x01 (above)";
+    return decoded;
+  }
+  const uint32_t word = (static_cast<uint32_t>(entry[0]) << 16) | (entry[1] << 8);
+  if (!Synthesise(word, kReferenceHz / decoded.refDiv, kReceiveSlack, &decoded)) return decoded;
+  const bool above = entry[2] == 1;
+  decoded.oscillator = above ? Oscillator::Above : Oscillator::Below;
+  decoded.radioMHz = decoded.synthMHz + (above ? -kIntermediateMHz : kIntermediateMHz);
+  decoded.valid = true;
+  return decoded;
+}
+
+DecodedEntry DecodeTransmitEntry(const Entry& entry) {
+  DecodedEntry decoded;
+  decoded.refDiv = DividerOf(entry[3]);
+  if (!TransmitDividerPossible(decoded.refDiv)) {
+    decoded.why = "PLL byte " + Hex(entry[3]) + " is no transmit divider (7 or 10)";
+    return decoded;
+  }
+  const uint32_t word =
+      (static_cast<uint32_t>(entry[0]) << 16) | (entry[1] << 8) | static_cast<uint32_t>(entry[2]);
+  // The calculator's transmit reference is a whole number of Hz (2 285 714 for 7).
+  const double referenceHz = static_cast<double>(16000000 / decoded.refDiv);
+  if (!Synthesise(word, referenceHz, 0, &decoded)) return decoded;
+  decoded.radioMHz = decoded.synthMHz + kHalfToneMHz;
+  decoded.valid = true;
+  return decoded;
+}
+
+std::vector<Channel> Decode(const Table& table, bool transmitOnly) {
+  using namespace memory_map;
+  auto entryAt = [&](int block, int channel) {
+    Entry entry;
+    const int from = EntryAddress(block, channel) - kFirstTransmitBlock;
+    for (int i = 0; i < kEntryBytes; ++i) entry[static_cast<size_t>(i)] = table[static_cast<size_t>(from + i)];
+    return entry;
+  };
+  std::vector<Channel> channels;
+  for (int n = 0; n < kChannels; ++n) {
+    Channel channel;
+    channel.number = n;
+    const Entry receive = entryAt(kReceiveBlock, n);
+    const Entry transmit = entryAt(kTransmitBlock, n);
+    channel.receive = transmitOnly ? DecodeTransmitEntry(receive) : DecodeReceiveEntry(receive);
+    channel.transmit = DecodeTransmitEntry(transmit);
+    channel.firstBlockEqual = entryAt(kFirstTransmitBlock, n) == transmit;
+    channels.push_back(channel);
+  }
+  return channels;
+}
+
+bool TableFromTexts(const std::vector<std::string>& texts, Table* table) {
+  if (texts.size() != table->size()) return false;
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (texts[i].size() != 2 || digit(texts[i][0]) < 0 || digit(texts[i][1]) < 0) return false;
+    (*table)[i] = static_cast<uint8_t>(digit(texts[i][0]) * 16 + digit(texts[i][1]));
+  }
+  return true;
+}
+
+}  // namespace channel_plan

@@ -1,0 +1,68 @@
+// The channel plan: what the ten channels of a module's channel table are
+// on. The inverse of the register calculator: an entry's frequency word and
+// reference divider give back the frequency the synthesiser makes, and from
+// it the radio frequency received or sent.
+//
+//   synthesiser frequency = (word + 8192) × f_ref / 16384, f_ref = 16 MHz / divider
+//   receive entry:  FREQ_2A FREQ_1A FREQ_0A PLL; the word is FREQ_2A FREQ_1A 00, FREQ_0A
+//                   is 0 (oscillator 150 kHz below the radio frequency) or 1 (above)
+//   transmit entry: FREQ_2B FREQ_1B FREQ_0B PLL; the word is for the lower tone,
+//                   32 kHz below the transmit centre frequency
+//   PLL = divider << 3
+//
+// An entry the calculator could not have made (a divider it never chooses,
+// a word outside the range it accepts, a side byte other than 0 or 1) is
+// flagged with the reason and given no frequency.
+//
+// Pure functions, any thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "memory/memory_map.h"
+
+namespace channel_plan {
+
+using Entry = std::array<uint8_t, memory_map::kEntryBytes>;
+// The whole table as the memory holds it, from the first transmit block (0x58).
+using Table = std::array<uint8_t, memory_map::kChannelTableBytes>;
+
+enum class Oscillator { None, Below, Above };  // where a receive entry's oscillator lies
+
+struct DecodedEntry {
+  bool valid = false;
+  std::string why;        // why the entry is not valid; empty when it is
+  int refDiv = 0;         // the PLL byte's divider
+  uint32_t word = 0;      // the frequency word as the synthesiser takes it
+  double synthMHz = 0;    // what the synthesiser makes (valid entries only)
+  double radioMHz = 0;    // the radio frequency received or the transmit centre
+  Oscillator oscillator = Oscillator::None;
+};
+
+DecodedEntry DecodeReceiveEntry(const Entry& entry);
+DecodedEntry DecodeTransmitEntry(const Entry& entry);
+
+struct Channel {
+  int number = 0;
+  // For a transmit-only module the receive block holds a transmit entry,
+  // decoded as one (its oscillator is then None).
+  DecodedEntry receive;
+  DecodedEntry transmit;
+  bool firstBlockEqual = true;  // the first transmit block's entry is the transmit block's
+  bool Valid() const { return receive.valid && transmit.valid; }
+};
+
+std::vector<Channel> Decode(const Table& table, bool transmitOnly);
+
+// The table from 120 "%02X" texts (as the program computes them); false
+// when a text is not a byte.
+bool TableFromTexts(const std::vector<std::string>& texts, Table* table);
+
+// The reference dividers the calculator can choose.
+bool ReceiveDividerPossible(int divider);
+bool TransmitDividerPossible(int divider);
+
+}  // namespace channel_plan
