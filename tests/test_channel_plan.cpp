@@ -42,8 +42,8 @@ TEST(ChannelPlanTest, DecodingTheCalculatorsEntriesGivesTheFrequenciesItReached)
       for (const auto& [offset, optimised] :
            {std::pair{0.0, true}, std::pair{0.07, true}, std::pair{0.06, false}}) {
         calc.Calculate(f, 0, offset, optimised);
-        SCOPED_TRACE(testing::Message() << f << " MHz, offset " << offset << ", optimised "
-                                        << optimised);
+        SCOPED_TRACE(testing::Message()
+                     << f << " MHz, offset " << offset << ", optimised " << optimised);
         const auto rx = DecodeReceiveEntry(ReceiveEntryOf(calc));
         ASSERT_TRUE(rx.valid) << rx.why;
         EXPECT_EQ(rx.refDiv, calc.RxRefDiv);
@@ -65,10 +65,19 @@ TEST(ChannelPlanTest, DecodingTheCalculatorsEntriesGivesTheFrequenciesItReached)
 // A module holding what "SET" writes: its ten channels in order, each
 // where the calculator put it, both transmit blocks alike.
 TEST(ChannelPlanTest, TheResetTablesDecodeToTheirChannelsInOrder) {
-  for (const FrequencySet& set : {FillLowerSet(), FillHigherSet()}) {
+  const struct {
+    FrequencySet set;
+    const char* name;
+  } sets[] = {{FillLowerSet(), "the lower set of the frequency reset (\"SET\")"},
+              {FillHigherSet(), "the higher set of the frequency reset (\"SET\")"}};
+  for (const auto& [set, name] : sets) {
     CC1000_Calc calc;
     channel_plan::Table table;
     ASSERT_TRUE(channel_plan::TableFromTexts(ResetChannelTable(calc, set.second), &table));
+    EXPECT_EQ(channel_plan::KnownTableName(table, false), name);
+    channel_plan::Table changed = table;
+    changed[60] ^= 1;
+    EXPECT_EQ(channel_plan::KnownTableName(changed, false), "");
     const auto channels = channel_plan::Decode(table, false);
     ASSERT_EQ(channels.size(), 10u);
     for (int n = 0; n < 10; ++n) {
@@ -83,8 +92,7 @@ TEST(ChannelPlanTest, TheResetTablesDecodeToTheirChannelsInOrder) {
                   1.04 * WordStepMHz(calc.TxRefDiv))
           << n;
       // Within tens of kHz of the channel asked for.
-      EXPECT_NEAR(channel.receive.radioMHz, set.second[static_cast<size_t>(n)] + kResetOffset,
-                  0.1);
+      EXPECT_NEAR(channel.receive.radioMHz, set.second[static_cast<size_t>(n)] + kResetOffset, 0.1);
       if (n > 0) {
         EXPECT_GT(channel.receive.radioMHz, channels[static_cast<size_t>(n - 1)].receive.radioMHz);
       }
@@ -99,7 +107,9 @@ TEST(ChannelPlanTest, DamagedEntriesAreFlaggedWithTheirReason) {
     const char* why;
   } cases[] = {
       {{0x65, 0xA0, 0x01, 0x52}, true, "PLL byte 0x52 is no receive divider"},  // bits beside it
-      {{0x65, 0xA0, 0x01, 0x30}, true, "PLL byte 0x30 is no receive divider"},  // 6: reference too high
+      {{0x65, 0xA0, 0x01, 0x30},
+       true,
+       "PLL byte 0x30 is no receive divider"},  // 6: reference too high
       {{0x65, 0xA0, 0x01, 0x80}, true, "PLL byte 0x80 is no receive divider"},  // 16: too low
       {{0x65, 0xA0, 0x02, 0x78}, true, "FREQ_0A 0x02 is neither 0x00"},
       {{0x00, 0x10, 0x00, 0x78}, true, "frequency word 4096 lies outside"},
@@ -119,13 +129,15 @@ TEST(ChannelPlanTest, DamagedEntriesAreFlaggedWithTheirReason) {
 // transmit block that differs from the transmit block is said.
 TEST(ChannelPlanTest, TransmitOnlyTablesAndDifferingFirstBlocks) {
   CC1000_Calc calc;
-  const ChannelFrequencies f = FillHigherSet().second;
+  const ChannelFrequencies f = {420, 421, 422, 423, 424, 425, 426, 427, 428, 429};
   channel_plan::Table table{};
   const std::vector<std::string> blocks = TransmitOnlyChannelTable(calc, f, false);
   std::vector<std::string> texts(40, "00");  // the first transmit block was never written
   texts.insert(texts.end(), blocks.begin(), blocks.end());
   ASSERT_TRUE(channel_plan::TableFromTexts(texts, &table));
 
+  EXPECT_EQ(channel_plan::KnownTableName(table, true),
+            "the \"Frequency Tables\" page's default channels (\"Update TS\")");
   const auto asTransmitOnly = channel_plan::Decode(table, true);
   for (const auto& channel : asTransmitOnly) {
     EXPECT_TRUE(channel.Valid()) << channel.number << channel.receive.why;

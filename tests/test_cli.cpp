@@ -17,6 +17,9 @@
 #include <thread>
 
 #include "cli_run.h"
+#include "freq/cc1000_calc.h"
+#include "freq/frequency_sets.h"
+#include "memory/channel_table.h"
 #include "profile/intel_hex.h"
 #include "protocol/command_texts.h"
 #include "temp_dir.h"
@@ -352,6 +355,86 @@ TEST_F(CliModuleTest, ReadsStopAtAModuleThatStoppedAnsweringAndNameWrongAnswers)
     EXPECT_EQ(module.Received().find(commands::MemoryRead(0x68)), std::string::npos) << c.args;
   }
   EXPECT_FALSE(std::ifstream(Temp("p.json")).good());  // nothing saved
+}
+
+// The channel plan of a module that holds the lower reset table: the same
+// from the module and from its image, as lines and as JSON events; a
+// damaged entry is named and fails the plan.
+TEST_F(CliModuleTest, ChannelPlanFromTheModuleAndFromItsImage) {
+  VirtualModule module;
+  Name(module, "COM1");
+  CC1000_Calc calc;
+  const std::vector<std::string> table = ResetChannelTable(calc, FillLowerSet().second);
+  for (size_t i = 0; i < table.size(); ++i)
+    module.SetMemory(0x58 + static_cast<int>(i),
+                     static_cast<uint8_t>(std::stoi(table[i], nullptr, 16)));
+
+  const CliRun fromModule = Run("channel-plan --port COM1");
+  EXPECT_EQ(fromModule.status, 0) << fromModule.output;
+  std::string reads;
+  for (int a = 0x58; a <= 0xCF; ++a) reads += commands::MemoryRead(a) + "ACK";
+  ASSERT_TRUE(module.WaitForCommands(120));
+  EXPECT_EQ(module.Received(), reads);
+  EXPECT_EQ(fromModule.output.rfind("0: receive 433.304545 MHz (oscillator above, divider 11); "
+                                    "transmit 433.310027 MHz (divider 10)\n",
+                                    0),
+            0u)
+      << fromModule.output;
+  EXPECT_NE(fromModule.output.find("\n9: receive "), std::string::npos);
+  EXPECT_NE(fromModule.output.find("table: the lower set of the frequency reset (\"SET\")\n"
+                                   "10 of 10 channels valid\n"),
+            std::string::npos)
+      << fromModule.output;
+
+  ASSERT_EQ(Run("read-memory --port COM1 -o " + Temp("m.hex")).status, 0);
+  EXPECT_EQ(Run("channel-plan --image " + Temp("m.hex")).output, fromModule.output);
+
+  const CliRun json = Run("channel-plan --image " + Temp("m.hex") + " --json");
+  std::istringstream lines(json.output);
+  int channel = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const QJsonObject event = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+    if (channel < 10) {
+      EXPECT_EQ(event["event"].toString(), "channel") << line;
+      EXPECT_EQ(event["channel"].toInt(), channel++);
+      EXPECT_TRUE(event["valid"].toBool()) << line;
+      EXPECT_GT(event["rxMHz"].toDouble(), 433.0) << line;
+      EXPECT_GT(event["txMHz"].toDouble(), 433.0) << line;
+      EXPECT_TRUE(event["rxLo"] == "above" || event["rxLo"] == "below") << line;
+      EXPECT_EQ(event["txRefDiv"].toInt(), 10) << line;
+      EXPECT_TRUE(event["firstBlockEqual"].toBool()) << line;
+    } else {
+      EXPECT_EQ(event["event"].toString(), "result") << line;
+      EXPECT_TRUE(event["ok"].toBool());
+      EXPECT_EQ(event["valid"].toInt(), 10);
+    }
+  }
+  EXPECT_EQ(channel, 10);
+
+  module.SetMemory(0x83, 0x52);  // channel 0's receive PLL byte: no divider
+  const CliRun damaged = Run("channel-plan --port COM1");
+  EXPECT_EQ(damaged.status, 1) << damaged.output;
+  EXPECT_NE(damaged.output.find("0: receive not valid: PLL byte 0x52 is no receive divider"),
+            std::string::npos)
+      << damaged.output;
+  EXPECT_NE(damaged.output.find("9 of 10 channels valid"), std::string::npos) << damaged.output;
+  EXPECT_EQ(damaged.output.find("table:"), std::string::npos) << damaged.output;
+
+  WriteFile(Temp("short.hex"), ":01005800AA" + std::string("FD") + "\r\n:00000001FF\r\n");
+  const struct {
+    std::string args;
+    std::string said;
+  } errors[] = {
+      {"channel-plan --port COM1 --image " + Temp("m.hex"), "--port or --image, not both"},
+      {"channel-plan", "needs --port COMn or --image FILE.hex"},
+      {"channel-plan --image " + Temp("short.hex"), "holds no byte at 0x59"},
+      {"channel-plan --port COM1 --type TS", "needs a module that answers"},
+  };
+  for (const auto& e : errors) {
+    const CliRun run = Run(e.args);
+    EXPECT_EQ(run.status, 2) << e.args << "\n" << run.output;
+    EXPECT_NE(run.output.find(e.said), std::string::npos) << e.args << "\n" << run.output;
+  }
 }
 
 }  // namespace

@@ -139,3 +139,75 @@ int CliReport::Failed(const std::string& text) {
   std::fprintf(stderr, "daxo-cli: %s\n", ShownLine(text).c_str());
   return 1;
 }
+
+namespace {
+
+std::string Megahertz(double mhz) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f MHz", mhz);
+  return text;
+}
+
+std::string EntryText(const channel_plan::DecodedEntry& entry) {
+  if (!entry.valid) return "not valid: " + entry.why;
+  std::string text = Megahertz(entry.radioMHz) + " (";
+  if (entry.oscillator != channel_plan::Oscillator::None)
+    text += std::string("oscillator ") +
+            (entry.oscillator == channel_plan::Oscillator::Above ? "above" : "below") + ", ";
+  return text + "divider " + std::to_string(entry.refDiv) + ")";
+}
+
+QJsonValue MegahertzValue(const channel_plan::DecodedEntry& entry) {
+  return entry.valid ? QJsonValue(entry.radioMHz) : QJsonValue();
+}
+
+}  // namespace
+
+void CliReport::Channel(const channel_plan::Channel& channel, bool transmitOnly) {
+  using channel_plan::Oscillator;
+  if (json_) {
+    QJsonObject o{{"event", "channel"},
+                  {"channel", channel.number},
+                  {"rxMHz", MegahertzValue(channel.receive)},
+                  {"txMHz", MegahertzValue(channel.transmit)},
+                  {"rxRefDiv", channel.receive.refDiv},
+                  {"txRefDiv", channel.transmit.refDiv},
+                  {"valid", channel.Valid()},
+                  {"firstBlockEqual", channel.firstBlockEqual}};
+    o["rxLo"] =
+        channel.receive.oscillator == Oscillator::None
+            ? QJsonValue()
+            : QJsonValue(channel.receive.oscillator == Oscillator::Above ? "above" : "below");
+    const std::string why = !channel.receive.valid    ? "receive: " + channel.receive.why
+                            : !channel.transmit.valid ? "transmit: " + channel.transmit.why
+                                                      : "";
+    o["why"] = why.empty() ? QJsonValue() : QJsonValue(Q(why));
+    return Emit(o);
+  }
+  EndProgress();
+  std::string line = std::to_string(channel.number) + ": " +
+                     (transmitOnly ? "receive block (a transmit entry) " : "receive ") +
+                     EntryText(channel.receive) + "; transmit " + EntryText(channel.transmit);
+  if (!channel.firstBlockEqual) line += "; the first transmit block differs";
+  std::printf("%s\n", line.c_str());
+}
+
+int CliReport::PlanResult(const std::vector<channel_plan::Channel>& channels,
+                          const std::string& knownAs) {
+  EndProgress();
+  int valid = 0;
+  for (const auto& channel : channels) valid += channel.Valid();
+  const bool good = valid == static_cast<int>(channels.size());
+  if (json_) {
+    QJsonObject o{{"event", "result"},
+                  {"ok", good},
+                  {"valid", valid},
+                  {"of", static_cast<int>(channels.size())}};
+    o["table"] = knownAs.empty() ? QJsonValue() : QJsonValue(Q(knownAs));
+    Emit(o);
+  } else {
+    if (!knownAs.empty()) std::printf("table: %s\n", knownAs.c_str());
+    std::printf("%d of %zu channels valid\n", valid, channels.size());
+  }
+  return good ? 0 : 1;
+}

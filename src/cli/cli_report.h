@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <string>
 
+#include "memory/channel_plan.h"
 #include "production/module_programmer.h"
 
 class CliReport final : public ProgrammerListener {
@@ -23,6 +24,11 @@ class CliReport final : public ProgrammerListener {
   void Reply(const std::string& bytes);
   // The end: every count and failure; returns the exit status (0 or 1).
   int Result(const ProgramResult& result);
+  // The channel plan: a line (or a "channel" event) per channel, then the
+  // result: 0 when every channel is valid, else 1.
+  void Channel(const channel_plan::Channel& channel, bool transmitOnly);
+  int PlanResult(const std::vector<channel_plan::Channel>& channels, const std::string& knownAs);
+
   // A usage, file or port error: said on standard error (and as JSON); 2.
   int Error(const std::string& text);
   // An operation that did not get what it needed from the module: said as

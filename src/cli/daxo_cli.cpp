@@ -22,6 +22,7 @@
 #include "common/whole_file.h"
 #include "freq/cc1000_calc.h"
 #include "freq/frequency_sets.h"
+#include "memory/channel_plan.h"
 #include "memory/channel_table.h"
 #include "memory/custom_baud.h"
 #include "memory/memory_map.h"
@@ -48,6 +49,7 @@ constexpr const char* kUsage =
     "  calibrate --port COMn                  \"QX_CMD#C7\" with echo check\n"
     "  custom-baud --port COMn RATE           the module's custom UART rate (300 ... 83333)\n"
     "  group-id --port COMn FIRST SECOND      the group identifier (hexadecimal)\n"
+    "  channel-plan --port COMn | --image FILE.hex   what the ten channels are on\n"
     "options for every command but ports:\n"
     "  --baud N (19200)  --type TS|RS|TRS (TRS)  --json  one JSON object per event\n"
     "exit status: 0 all confirmed (and verified), 1 something was not, 2 usage, file or port "
@@ -132,7 +134,12 @@ class Session {
 
   // Checks the shared options; 0, or the exit status of an error.
   int CheckOptions() {
-    if (!options_.Has("--port")) return report_.Error(options_.command + " needs --port COMn");
+    const bool fromImage = options_.command == "channel-plan" && options_.Has("--image");
+    if (fromImage && options_.Has("--port"))
+      return report_.Error("channel-plan takes --port or --image, not both");
+    if (!options_.Has("--port") && !fromImage)
+      return report_.Error(options_.command + " needs --port COMn" +
+                           (options_.command == "channel-plan" ? " or --image FILE.hex" : ""));
     long baud = 19200;
     if (options_.Has("--baud") && !CliNumber(options_.Value("--baud"), 50, 4000000, &baud))
       return report_.Error("--baud needs a rate in bits per second, such as 19200");
@@ -330,6 +337,44 @@ int GroupId(Session& s, const CliOptions& o) {
                     kTransceiver);
 }
 
+// The channel table from the module (read as read-memory reads) or from an
+// image, decoded channel by channel.
+int ChannelPlan(Session& s, const CliOptions& o) {
+  using namespace memory_map;
+  MemoryBytes bytes;
+  if (o.Has("--image")) {
+    const std::string path = o.Value("--image");
+    std::string text;
+    if (const std::string why = ReadWholeFile(path, &text); !why.empty())
+      return s.Report().Error(why);
+    FileError fault;
+    if (!ParseIntelHex(text, &bytes, &fault)) return s.Report().Error(path + ": " + fault.Text());
+    for (int a = kFirstTransmitBlock; a < kFirstTransmitBlock + kChannelTableBytes; ++a) {
+      if (!bytes.count(a))
+        return s.Report().Error(path + " holds no byte at " + AddressName(a) +
+                                ": a channel table is the 120 bytes from 0x58 to 0xCF");
+    }
+  } else {
+    if (int status = s.NeedsEcho("channel-plan --port")) return status;
+    if (int status = s.Open()) return status;
+    std::vector<int> unanswered;
+    JobResult job;
+    bytes = s.Programmer().ReadBytes(kFirstTransmitBlock, kChannelTableBytes, &unanswered, &job);
+    if (!unanswered.empty()) {
+      for (const std::string& line : ReadLines(s.Programmer().LastRead()))
+        s.Report().Say("unread", line);
+      return s.Report().Failed("the module did not give the whole channel table");
+    }
+  }
+  channel_plan::Table table;
+  for (int i = 0; i < kChannelTableBytes; ++i)
+    table[static_cast<size_t>(i)] = bytes.at(kFirstTransmitBlock + i);
+  const bool transmitOnly = s.ModuleType() == kTransmitOnly;
+  const std::vector<channel_plan::Channel> channels = channel_plan::Decode(table, transmitOnly);
+  for (const auto& channel : channels) s.Report().Channel(channel, transmitOnly);
+  return s.Report().PlanResult(channels, channel_plan::KnownTableName(table, transmitOnly));
+}
+
 struct CommandEntry {
   CliCommandShape shape;
   std::function<int(Session&, const CliOptions&)> run;
@@ -353,6 +398,7 @@ std::map<std::string, CommandEntry> Commands() {
        {{shared, {"--json"}, 0}, [](Session& s, const CliOptions&) { return Calibrate(s); }}},
       {"custom-baud", {{with({"--pace-ms"}), {"--json", "--verify"}, 1}, CustomBaud}},
       {"group-id", {{with({"--pace-ms"}), {"--json", "--verify"}, 2}, GroupId}},
+      {"channel-plan", {{with({"--image"}), {"--json"}, 0}, ChannelPlan}},
   };
 }
 

@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#include "freq/cc1000_calc.h"
+#include "freq/frequency_sets.h"
+#include "memory/channel_table.h"
+
 namespace channel_plan {
 
 namespace {
@@ -61,7 +65,8 @@ DecodedEntry DecodeReceiveEntry(const Entry& entry) {
     return decoded;
   }
   if (entry[2] > 1) {
-    decoded.why = "FREQ_0A " + Hex(entry[2]) + " is neither 0x00 (oscillator below) nor 0x01 (above)";
+    decoded.why =
+        "FREQ_0A " + Hex(entry[2]) + " is neither 0x00 (oscillator below) nor 0x01 (above)";
     return decoded;
   }
   const uint32_t word = (static_cast<uint32_t>(entry[0]) << 16) | (entry[1] << 8);
@@ -95,7 +100,8 @@ std::vector<Channel> Decode(const Table& table, bool transmitOnly) {
   auto entryAt = [&](int block, int channel) {
     Entry entry;
     const int from = EntryAddress(block, channel) - kFirstTransmitBlock;
-    for (int i = 0; i < kEntryBytes; ++i) entry[static_cast<size_t>(i)] = table[static_cast<size_t>(from + i)];
+    for (int i = 0; i < kEntryBytes; ++i)
+      entry[static_cast<size_t>(i)] = table[static_cast<size_t>(from + i)];
     return entry;
   };
   std::vector<Channel> channels;
@@ -110,6 +116,30 @@ std::vector<Channel> Decode(const Table& table, bool transmitOnly) {
     channels.push_back(channel);
   }
   return channels;
+}
+
+std::string KnownTableName(const Table& table, bool transmitOnly) {
+  CC1000_Calc calc;
+  // The computed texts against the table's bytes from `from` to its end.
+  auto same = [&](const std::vector<std::string>& texts, size_t from) {
+    if (texts.size() + from != table.size()) return false;
+    for (size_t i = 0; i < texts.size(); ++i)
+      if (texts[i] != HexTexts(&table[from + i], 1)[0]) return false;
+    return true;
+  };
+  if (!transmitOnly) {
+    if (same(ResetChannelTable(calc, FillLowerSet().second), 0))
+      return "the lower set of the frequency reset (\"SET\")";
+    if (same(ResetChannelTable(calc, FillHigherSet().second), 0))
+      return "the higher set of the frequency reset (\"SET\")";
+  }
+  const ChannelFrequencies boxes = {420, 421, 422, 423, 424, 425, 426, 427, 428, 429};
+  const size_t blocks = memory_map::kReceiveBlock - memory_map::kFirstTransmitBlock;
+  if (!transmitOnly && same(ReceiverChannelTable(calc, boxes), blocks))
+    return "the \"Frequency Tables\" page's default channels (\"Update TRS\")";
+  if (transmitOnly && same(TransmitOnlyChannelTable(calc, boxes, false), blocks))
+    return "the \"Frequency Tables\" page's default channels (\"Update TS\")";
+  return "";
 }
 
 bool TableFromTexts(const std::vector<std::string>& texts, Table* table) {

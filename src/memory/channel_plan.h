@@ -34,11 +34,11 @@ enum class Oscillator { None, Below, Above };  // where a receive entry's oscill
 
 struct DecodedEntry {
   bool valid = false;
-  std::string why;        // why the entry is not valid; empty when it is
-  int refDiv = 0;         // the PLL byte's divider
-  uint32_t word = 0;      // the frequency word as the synthesiser takes it
-  double synthMHz = 0;    // what the synthesiser makes (valid entries only)
-  double radioMHz = 0;    // the radio frequency received or the transmit centre
+  std::string why;      // why the entry is not valid; empty when it is
+  int refDiv = 0;       // the PLL byte's divider
+  uint32_t word = 0;    // the frequency word as the synthesiser takes it
+  double synthMHz = 0;  // what the synthesiser makes (valid entries only)
+  double radioMHz = 0;  // the radio frequency received or the transmit centre
   Oscillator oscillator = Oscillator::None;
 };
 
@@ -60,6 +60,12 @@ std::vector<Channel> Decode(const Table& table, bool transmitOnly);
 // The table from 120 "%02X" texts (as the program computes them); false
 // when a text is not a byte.
 bool TableFromTexts(const std::vector<std::string>& texts, Table* table);
+
+// When the table is, byte for byte, one the program writes itself, its
+// name ("the lower set of the frequency reset"); else "". The "Frequency
+// Tables" page's default channels count for the receive and transmit
+// blocks alone, which is all that page writes.
+std::string KnownTableName(const Table& table, bool transmitOnly);
 
 // The reference dividers the calculator can choose.
 bool ReceiveDividerPossible(int divider);
