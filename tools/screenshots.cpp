@@ -2,8 +2,8 @@
 // the virtual module: "Simple Settings" after a few commands, "Advanced
 // Settings", "Communication Mode" in echo mode with text from the air, the
 // status line after a write job, the link test's statistics against a
-// lossy far station, the settings dialog, Find Module, and a module profile
-// being applied and its result.
+// lossy far station, the settings dialog, Find Module, a module profile
+// being applied and its result, and the channel plan.
 //
 // Usage: daxo-screenshots FOLDER
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +27,7 @@
 
 #include "app/eval_application.h"
 #include "common/message_boxes.h"
+#include "main/channel_plan_window.h"
 #include "main/find_module_dialog.h"
 #include "main/link_stats_window.h"
 #include "main/status_display.h"
@@ -219,5 +221,12 @@ int main(int argc, char** argv) {
   form.ApplyModuleProfile1->trigger();
   InstallMessageBoxes(before);
   InstallModalDialogs(nullptr);
+
+  // The channel plan of the module, which now holds the table "SET" wrote.
+  form.ChannelPlan1->trigger();
+  ChannelPlanWindow& plan = form.ChannelPlanView();
+  plan.ReadButton->click();
+  plan.OscillatorsBox->setChecked(true);
+  ok = Save(plan, folder, "channel-plan.png") && ok;
   return ok ? 0 : 1;
 }

@@ -152,8 +152,7 @@ std::string EntryText(const channel_plan::DecodedEntry& entry) {
   if (!entry.valid) return "not valid: " + entry.why;
   std::string text = Megahertz(entry.radioMHz) + " (";
   if (entry.oscillator != channel_plan::Oscillator::None)
-    text += std::string("oscillator ") +
-            (entry.oscillator == channel_plan::Oscillator::Above ? "above" : "below") + ", ";
+    text += std::string("oscillator ") + channel_plan::OscillatorText(entry.oscillator) + ", ";
   return text + "divider " + std::to_string(entry.refDiv) + ")";
 }
 
@@ -174,13 +173,10 @@ void CliReport::Channel(const channel_plan::Channel& channel, bool transmitOnly)
                   {"txRefDiv", channel.transmit.refDiv},
                   {"valid", channel.Valid()},
                   {"firstBlockEqual", channel.firstBlockEqual}};
-    o["rxLo"] =
-        channel.receive.oscillator == Oscillator::None
-            ? QJsonValue()
-            : QJsonValue(channel.receive.oscillator == Oscillator::Above ? "above" : "below");
-    const std::string why = !channel.receive.valid    ? "receive: " + channel.receive.why
-                            : !channel.transmit.valid ? "transmit: " + channel.transmit.why
-                                                      : "";
+    o["rxLo"] = channel.receive.oscillator == Oscillator::None
+                    ? QJsonValue()
+                    : QJsonValue(channel_plan::OscillatorText(channel.receive.oscillator));
+    const std::string why = channel.Why();
     o["why"] = why.empty() ? QJsonValue() : QJsonValue(Q(why));
     return Emit(o);
   }

@@ -54,6 +54,7 @@ TForm1::TForm1(QWidget* parent, const std::string& recordPath)
   SetUpTools();
   SetUpPortTools();
   SetUpProfiles();
+  SetUpChannelPlan();
   if (!recordPath.empty()) StartRecording(recordPath);  // before the port opens
   FormCreate();
 }

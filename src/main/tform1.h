@@ -23,9 +23,11 @@
 #include "main/port_watch.h"
 #include "main/received_text.h"
 #include "main/window_reports.h"
+#include "memory/channel_plan.h"
 #include "protocol/qx_cmd.h"
 
 class CC1000_Calc;
+class ChannelPlanWindow;
 class LinkStatsWindow;
 class LogMenu;
 class ModuleProgrammer;
@@ -216,6 +218,9 @@ class TForm1 : public QMainWindow {
   void FindModule1Click();
   void ReconnectAutomatically1Click();
   QAction* LinkTestStatistics1 = nullptr;
+  QAction* ChannelPlan1 = nullptr;
+  void ChannelPlan1Click();
+  ChannelPlanWindow& ChannelPlanView();
   QAction* SaveModuleProfile1 = nullptr;
   QAction* ApplyModuleProfile1 = nullptr;
   void SaveModuleProfile1Click();
@@ -274,6 +279,8 @@ class TForm1 : public QMainWindow {
   void SetUpTools();
   void SetUpPortTools();
   void SetUpProfiles();
+  void SetUpChannelPlan();
+  bool ReadChannelTable(channel_plan::Table* table, std::string* why);
   // False, after saying why, when no profile may be read or written now.
   bool ProfileMayStart(int moduleType);
   // Runs `work` with a programmer on the window's core and a progress window.
@@ -291,7 +298,8 @@ class TForm1 : public QMainWindow {
   LinkStats linkStats_;
   StatusDisplay* status_ = nullptr;  // a child of the window
   LogMenu* logMenu_ = nullptr;
-  LinkStatsWindow* linkStatsWindow_ = nullptr;  // built when first shown
+  LinkStatsWindow* linkStatsWindow_ = nullptr;      // built when first shown
+  ChannelPlanWindow* channelPlanWindow_ = nullptr;  // built when first shown
   QTimer* recordFlush_ = nullptr;  // the record reaches its file at least once a second
   // The taps on Comms and Comms2; they outlive the ports (see the destructor).
   std::unique_ptr<PortWatch> mainWatch_;

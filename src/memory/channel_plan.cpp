@@ -142,6 +142,50 @@ std::string KnownTableName(const Table& table, bool transmitOnly) {
   return "";
 }
 
+std::string Channel::Why() const {
+  if (!receive.valid) return "receive: " + receive.why;
+  if (!transmit.valid) return "transmit: " + transmit.why;
+  return "";
+}
+
+const char* OscillatorText(Oscillator oscillator) {
+  switch (oscillator) {
+    case Oscillator::Below:
+      return "below";
+    case Oscillator::Above:
+      return "above";
+    case Oscillator::None:
+      break;
+  }
+  return "";
+}
+
+std::string PlanCsv(const std::vector<Channel>& channels) {
+  auto field = [](const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+  };
+  auto mhz = [](const DecodedEntry& entry) {
+    if (!entry.valid) return std::string();
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", entry.radioMHz);
+    return std::string(text);
+  };
+  std::string csv =
+      "channel,rx_mhz,rx_oscillator,rx_ref_div,tx_mhz,tx_ref_div,valid,why,first_block_equal\r\n";
+  for (const Channel& c : channels) {
+    const std::string why = c.Why();
+    csv += std::to_string(c.number) + "," + mhz(c.receive) + "," +
+           OscillatorText(c.receive.oscillator) + "," + std::to_string(c.receive.refDiv) + "," +
+           mhz(c.transmit) + "," + std::to_string(c.transmit.refDiv) + "," +
+           (c.Valid() ? "yes" : "no") + "," + field(why) + "," +
+           (c.firstBlockEqual ? "yes" : "no") + "\r\n";
+  }
+  return csv;
+}
+
 bool TableFromTexts(const std::vector<std::string>& texts, Table* table) {
   if (texts.size() != table->size()) return false;
   auto digit = [](char c) {

@@ -53,6 +53,8 @@ struct Channel {
   DecodedEntry transmit;
   bool firstBlockEqual = true;  // the first transmit block's entry is the transmit block's
   bool Valid() const { return receive.valid && transmit.valid; }
+  // Why the channel is not valid ("receive: PLL byte 0x52 is …"); "" when it is.
+  std::string Why() const;
 };
 
 std::vector<Channel> Decode(const Table& table, bool transmitOnly);
@@ -66,6 +68,13 @@ bool TableFromTexts(const std::vector<std::string>& texts, Table* table);
 // Tables" page's default channels count for the receive and transmit
 // blocks alone, which is all that page writes.
 std::string KnownTableName(const Table& table, bool transmitOnly);
+
+// The plan as CSV (RFC 4180, CR LF): a header, then a row per channel:
+// channel,rx_mhz,rx_oscillator,rx_ref_div,tx_mhz,tx_ref_div,valid,why,first_block_equal
+std::string PlanCsv(const std::vector<Channel>& channels);
+
+// "below", "above" or "" (a transmit entry).
+const char* OscillatorText(Oscillator oscillator);
 
 // The reference dividers the calculator can choose.
 bool ReceiveDividerPossible(int divider);

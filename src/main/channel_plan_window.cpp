@@ -1,0 +1,265 @@
+#include "main/channel_plan_window.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+
+#include "common/message_boxes.h"
+#include "common/whole_file.h"
+#include "freq/cc1000_calc.h"
+#include "freq/frequency_sets.h"
+#include "main/file_choice.h"
+#include "memory/channel_table.h"
+#include "profile/intel_hex.h"
+
+namespace {
+
+constexpr const char* kTitle = "Channel Plan";
+constexpr double kIntermediateMHz = 0.15;
+
+enum BuiltIn { kChoose, kLowerSet, kHigherSet, kFrequencyTables };
+
+QString Megahertz(const channel_plan::DecodedEntry& entry) {
+  return entry.valid ? QString::number(entry.radioMHz, 'f', 6) : QStringLiteral("-");
+}
+
+QScatterSeries* Marks(const QString& name, QScatterSeries::MarkerShape shape, double size) {
+  auto* series = new QScatterSeries;
+  series->setName(name);
+  series->setMarkerShape(shape);
+  series->setMarkerSize(size);
+  return series;
+}
+
+void Say(const std::string& text) {
+  Boxes().Show(kTitle, text, BoxIcon::Warning, BoxButtons::Ok);
+}
+
+}  // namespace
+
+ChannelPlanWindow::ChannelPlanWindow(Sources sources, QWidget* parent)
+    : QDialog(parent), sources_(std::move(sources)) {
+  setObjectName(QStringLiteral("ChannelPlanWindow"));
+  setWindowTitle(QString::fromLatin1(kTitle));
+  resize(780, 720);
+
+  ReadButton = new QPushButton(QStringLiteral("&Read From Module"), this);
+  ReadButton->setObjectName(QStringLiteral("ReadButton"));
+  OpenButton = new QPushButton(QStringLiteral("&Open Image..."), this);
+  OpenButton->setObjectName(QStringLiteral("OpenButton"));
+  BuiltInChoice = new QComboBox(this);
+  BuiltInChoice->setObjectName(QStringLiteral("BuiltInChoice"));
+  BuiltInChoice->addItems({QStringLiteral("Tables the program writes..."),
+                           QStringLiteral("Frequency reset, lower set (\"SET\")"),
+                           QStringLiteral("Frequency reset, higher set (\"SET\")"),
+                           QStringLiteral("The \"Frequency Tables\" boxes")});
+  TransmitOnlyBox = new QCheckBox(QStringLiteral("&Transmit-only module (TS)"), this);
+  TransmitOnlyBox->setObjectName(QStringLiteral("TransmitOnlyBox"));
+  auto* sourcesRow = new QHBoxLayout;
+  sourcesRow->addWidget(ReadButton);
+  sourcesRow->addWidget(OpenButton);
+  sourcesRow->addWidget(BuiltInChoice, 1);
+  sourcesRow->addWidget(TransmitOnlyBox);
+
+  SourceLabel = new QLabel(QStringLiteral("No table yet: read one from the module, open an "
+                                          "image or choose a table the program writes."),
+                           this);
+  SourceLabel->setObjectName(QStringLiteral("SourceLabel"));
+  SourceLabel->setWordWrap(true);
+
+  PlanTable = new QTableWidget(0, 8, this);
+  PlanTable->setObjectName(QStringLiteral("PlanTable"));
+  PlanTable->setHorizontalHeaderLabels(
+      {QStringLiteral("Channel"), QStringLiteral("Receive (MHz)"), QStringLiteral("Oscillator"),
+       QStringLiteral("RX Divider"), QStringLiteral("Transmit (MHz)"),
+       QStringLiteral("TX Divider"), QStringLiteral("Valid"), QStringLiteral("First Block")});
+  PlanTable->verticalHeader()->hide();
+  PlanTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  PlanTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  PlanTable->horizontalHeader()->setStretchLastSection(true);
+  const int rowHeight = PlanTable->fontMetrics().height() + 6;
+  PlanTable->verticalHeader()->setDefaultSectionSize(rowHeight);
+  // All ten channels in view, without scrolling.
+  PlanTable->setMinimumHeight(PlanTable->horizontalHeader()->sizeHint().height() +
+                              memory_map::kChannels * rowHeight + 2 * PlanTable->frameWidth() + 2);
+
+  ReceiveMarks = Marks(QStringLiteral("Receive"), QScatterSeries::MarkerShapeCircle, 10);
+  TransmitMarks = Marks(QStringLiteral("Transmit"), QScatterSeries::MarkerShapeRectangle, 8);
+  OscillatorMarks = Marks(QStringLiteral("Receive oscillator"), QScatterSeries::MarkerShapeCircle, 6);
+  auto* chart = new QChart;
+  frequencyAxis_ = new QValueAxis;
+  frequencyAxis_->setTitleText(QStringLiteral("MHz"));
+  frequencyAxis_->setLabelFormat(QStringLiteral("%.2f"));
+  channelAxis_ = new QValueAxis;
+  channelAxis_->setTitleText(QStringLiteral("Channel"));
+  channelAxis_->setRange(-1, 10);
+  channelAxis_->setTickCount(12);
+  channelAxis_->setLabelFormat(QStringLiteral("%.0f"));
+  chart->addAxis(frequencyAxis_, Qt::AlignBottom);
+  chart->addAxis(channelAxis_, Qt::AlignLeft);
+  for (QScatterSeries* series : {ReceiveMarks, TransmitMarks, OscillatorMarks}) {
+    chart->addSeries(series);
+    series->attachAxis(frequencyAxis_);
+    series->attachAxis(channelAxis_);
+  }
+  OscillatorMarks->setVisible(false);
+  auto* view = new QChartView(chart, this);
+  view->setObjectName(QStringLiteral("ChannelPlanChart"));
+  view->setRenderHint(QPainter::Antialiasing);
+  view->setMinimumHeight(300);
+
+  OscillatorsBox = new QCheckBox(QStringLiteral("Show Receive &Oscillators"), this);
+  OscillatorsBox->setObjectName(QStringLiteral("OscillatorsBox"));
+  SaveButton = new QPushButton(QStringLiteral("&Save..."), this);
+  SaveButton->setObjectName(QStringLiteral("SaveButton"));
+  SaveButton->setEnabled(false);
+  auto* close = new QPushButton(QStringLiteral("&Close"), this);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(OscillatorsBox);
+  buttons->addStretch();
+  buttons->addWidget(SaveButton);
+  buttons->addWidget(close);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(sourcesRow);
+  layout->addWidget(SourceLabel);
+  layout->addWidget(PlanTable);
+  layout->addWidget(view, 1);
+  layout->addLayout(buttons);
+
+  connect(ReadButton, &QPushButton::clicked, this, [this] { Guarded([this] { ReadClick(); }); });
+  connect(OpenButton, &QPushButton::clicked, this, [this] { Guarded([this] { OpenClick(); }); });
+  connect(BuiltInChoice, QOverload<int>::of(&QComboBox::activated), this,
+          [this](int index) { Guarded([this, index] { BuiltInChosen(index); }); });
+  connect(TransmitOnlyBox, &QCheckBox::toggled, this, [this] {
+    if (haveTable_) ShowTable(table_, source_);
+  });
+  connect(OscillatorsBox, &QCheckBox::toggled, OscillatorMarks, &QScatterSeries::setVisible);
+  connect(SaveButton, &QPushButton::clicked, this, [this] { Guarded([this] { SaveClick(); }); });
+  connect(close, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void ChannelPlanWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!haveTable_ && sources_.transmitOnlyModule)
+    TransmitOnlyBox->setChecked(sources_.transmitOnlyModule());
+}
+
+void ChannelPlanWindow::ShowTable(const channel_plan::Table& table, const QString& source) {
+  table_ = table;
+  haveTable_ = true;
+  source_ = source;
+  const bool transmitOnly = TransmitOnlyBox->isChecked();
+  channels_ = channel_plan::Decode(table, transmitOnly);
+  const std::string known = channel_plan::KnownTableName(table, transmitOnly);
+  int valid = 0;
+  for (const auto& channel : channels_) valid += channel.Valid();
+  SourceLabel->setText(source + QStringLiteral(": %1 of %2 channels valid.").arg(valid).arg(channels_.size()) +
+                       (known.empty() ? QString()
+                                      : QStringLiteral(" This is ") + QString::fromStdString(known) +
+                                            QStringLiteral(".")));
+
+  PlanTable->setRowCount(static_cast<int>(channels_.size()));
+  for (int row = 0; row < PlanTable->rowCount(); ++row) {
+    const auto& c = channels_[static_cast<size_t>(row)];
+    const QString texts[] = {
+        QString::number(c.number),
+        Megahertz(c.receive),
+        QString::fromLatin1(channel_plan::OscillatorText(c.receive.oscillator)),
+        QString::number(c.receive.refDiv),
+        Megahertz(c.transmit),
+        QString::number(c.transmit.refDiv),
+        c.Valid() ? QStringLiteral("yes") : QStringLiteral("no: ") + QString::fromStdString(c.Why()),
+        c.firstBlockEqual ? QStringLiteral("equal") : QStringLiteral("differs"),
+    };
+    for (int column = 0; column < 8; ++column)
+      PlanTable->setItem(row, column, new QTableWidgetItem(texts[column]));
+  }
+  Redraw();
+  SaveButton->setEnabled(true);
+}
+
+void ChannelPlanWindow::Redraw() {
+  QList<QPointF> receive, transmit, oscillators;
+  double low = 1e9, high = 0;
+  auto add = [&](QList<QPointF>& marks, double mhz, int channel) {
+    marks.append(QPointF(mhz, channel));
+    low = std::min(low, mhz);
+    high = std::max(high, mhz);
+  };
+  for (const auto& c : channels_) {
+    if (c.receive.valid) add(receive, c.receive.radioMHz, c.number);
+    if (c.transmit.valid) add(transmit, c.transmit.radioMHz, c.number);
+    if (c.receive.valid && c.receive.oscillator != channel_plan::Oscillator::None)
+      oscillators.append(QPointF(c.receive.synthMHz, c.number));
+  }
+  ReceiveMarks->replace(receive);
+  TransmitMarks->replace(transmit);
+  OscillatorMarks->replace(oscillators);
+  if (high < low) return;  // nothing valid to place
+  frequencyAxis_->setRange(low - kIntermediateMHz - 0.05, high + kIntermediateMHz + 0.05);
+  frequencyAxis_->applyNiceNumbers();
+}
+
+void ChannelPlanWindow::ReadClick() {
+  channel_plan::Table table;
+  std::string why;
+  if (!sources_.readModule(&table, &why)) {
+    if (!why.empty()) Say(why);
+    return;
+  }
+  ShowTable(table, QStringLiteral("Read from the module"));
+}
+
+void ChannelPlanWindow::OpenClick() {
+  const std::string path = ChooseFileToRead(this, QStringLiteral("Open Image"),
+                                            QStringLiteral("Intel HEX files (*.hex);;All files (*)"));
+  if (path.empty()) return;
+  std::string text;
+  if (const std::string why = ReadWholeFile(path, &text); !why.empty()) return Say(why + ".");
+  MemoryBytes bytes;
+  FileError fault;
+  if (!ParseIntelHex(text, &bytes, &fault)) return Say(path + ": " + fault.Text() + ".");
+  channel_plan::Table table;
+  for (size_t i = 0; i < table.size(); ++i) {
+    const int address = memory_map::kFirstTransmitBlock + static_cast<int>(i);
+    if (!bytes.count(address)) {
+      return Say(path + " holds no byte at " + AddressName(address) +
+                           ": a channel table is the 120 bytes from 0x58 to 0xCF.");
+    }
+    table[i] = bytes.at(address);
+  }
+  ShowTable(table, QString::fromStdString(path));
+}
+
+void ChannelPlanWindow::BuiltInChosen(int index) {
+  BuiltInChoice->setCurrentIndex(kChoose);
+  if (index == kChoose) return;
+  channel_plan::Table table;
+  if (index == kFrequencyTables) {
+    table = sources_.frequencyTables(TransmitOnlyBox->isChecked());
+  } else {
+    CC1000_Calc calc;
+    const FrequencySet set = index == kLowerSet ? FillLowerSet() : FillHigherSet();
+    channel_plan::TableFromTexts(ResetChannelTable(calc, set.second), &table);
+  }
+  ShowTable(table, BuiltInChoice->itemText(index) + QStringLiteral(", computed"));
+}
+
+void ChannelPlanWindow::SaveClick() {
+  const std::string path = ChooseFileToWrite(this, QStringLiteral("Save Channel Plan"),
+                                             QStringLiteral("CSV files (*.csv)"), "csv");
+  if (path.empty()) return;
+  const std::string why = WriteWholeFile(path, channel_plan::PlanCsv(channels_));
+  if (!why.empty()) Say("The channel plan was not saved: " + why + ".");
+}
