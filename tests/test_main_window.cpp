@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -21,6 +22,7 @@
 #include "common/convert.h"
 #include "freq/cc1000_calc.h"
 #include "main/log_view.h"
+#include "main/qt_message_boxes.h"
 #include "main/radio_group.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
@@ -336,7 +338,7 @@ TEST_F(MainWindowTest, ExitDuringAWriteJobAsksFirst) {
     guard.start(300);
     EXPECT_EQ(qApp->exec(), c.exitCode);
     ASSERT_EQ(boxes_.Shown().size(), before + 1);
-    EXPECT_EQ(boxes_.Shown().back().buttons, BoxButtons::YesNo);
+    EXPECT_EQ(boxes_.Shown().back().buttons, BoxButtons::YesNoDefaultNo);  // Enter keeps writing
     EXPECT_NE(boxes_.Shown().back().text.find(" of 120 bytes sent so far"), std::string::npos);
     EXPECT_EQ(WriteJobTimer(form_)->isActive(), c.jobRunsOn);
   }
@@ -418,6 +420,26 @@ TEST(Application, ExceptionFromAHandlerIsShownAndTheProgramGoesOn) {
   bool ran = false;
   QTimer::singleShot(0, &failing, [&] { ran = true; });
   EXPECT_TRUE(WaitFor([&] { return ran; }));
+}
+
+// The question whose "Yes" loses work (stop writing and exit): Enter and
+// Escape both answer "No" in the toolkit's box.
+TEST(QtMessageBoxesTest, ASafeQuestionAnswersNoToEnterAndEscape) {
+  QtMessageBoxes boxes;
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    QTimer press;  // presses the key once the box shows
+    QObject::connect(&press, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      press.stop();
+      QTest::keyClick(box, key);
+    });
+    press.start(5);
+    EXPECT_EQ(boxes.Show(kApplicationTitle, "Stop writing and exit?", BoxIcon::Question,
+                         BoxButtons::YesNoDefaultNo),
+              BoxResult::No)
+        << key;
+  }
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST_F(FindModuleTest, DuringAWriteJobTheUserDecides) {
   setup_.env.boxes.Answer(BoxResult::No);
   form_.FindModule1->trigger();
   ASSERT_EQ(setup_.env.boxes.Shown().size(), 1u);
-  EXPECT_EQ(setup_.env.boxes.Shown()[0].buttons, BoxButtons::YesNo);
+  EXPECT_EQ(setup_.env.boxes.Shown()[0].buttons, BoxButtons::YesNoDefaultNo);
   EXPECT_EQ(setup_.env.dialogs.shown, 0);  // no search: the job goes on
   EXPECT_TRUE(WriteJobTimer(form_)->isActive());
   EXPECT_EQ(form_.Comms->State(), SerialComms::PortState::Open);

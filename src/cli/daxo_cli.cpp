@@ -70,7 +70,7 @@ class CliBoxes final : public MessageBoxes {
       std::replace(line.begin(), line.end(), '\n', ' ');
       std::fprintf(stderr, "daxo-cli: %s\n", ShownLine(line).c_str());  // one call: one line
     }
-    return buttons == BoxButtons::YesNo ? BoxResult::No : BoxResult::Ok;
+    return buttons == BoxButtons::Ok ? BoxResult::Ok : BoxResult::No;
   }
 };
 

@@ -10,7 +10,8 @@ class StderrBoxes final : public MessageBoxes {
   BoxResult Show(const std::string& caption, const std::string& text, BoxIcon,
                  BoxButtons buttons) override {
     std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
-    return buttons == BoxButtons::YesNo ? BoxResult::Yes : BoxResult::Ok;
+    if (buttons == BoxButtons::Ok) return BoxResult::Ok;
+    return buttons == BoxButtons::YesNo ? BoxResult::Yes : BoxResult::No;
   }
 };
 

@@ -12,7 +12,9 @@
 #include <string>
 
 enum class BoxIcon { None, Information, Warning, Error, Question };
-enum class BoxButtons { Ok, YesNo };
+// YesNoDefaultNo: "Yes" and "No" where Enter and Escape answer "No", for a
+// question whose "Yes" loses work.
+enum class BoxButtons { Ok, YesNo, YesNoDefaultNo };
 enum class BoxResult { Ok, Yes, No };
 
 class MessageBoxes {
@@ -23,7 +25,7 @@ class MessageBoxes {
 };
 
 // The installed implementation; until one is installed, boxes are written to
-// standard error and answered with their first button.
+// standard error and answered with their default button.
 MessageBoxes& Boxes();
 
 // Installs `boxes` (not owned) for the whole program; nullptr restores the

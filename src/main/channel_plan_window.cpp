@@ -41,9 +41,7 @@ QScatterSeries* Marks(const QString& name, QScatterSeries::MarkerShape shape, do
   return series;
 }
 
-void Say(const std::string& text) {
-  Boxes().Show(kTitle, text, BoxIcon::Warning, BoxButtons::Ok);
-}
+void Say(const std::string& text) { Boxes().Show(kTitle, text, BoxIcon::Warning, BoxButtons::Ok); }
 
 }  // namespace
 
@@ -81,8 +79,8 @@ ChannelPlanWindow::ChannelPlanWindow(Sources sources, QWidget* parent)
   PlanTable->setObjectName(QStringLiteral("PlanTable"));
   PlanTable->setHorizontalHeaderLabels(
       {QStringLiteral("Channel"), QStringLiteral("Receive (MHz)"), QStringLiteral("Oscillator"),
-       QStringLiteral("RX Divider"), QStringLiteral("Transmit (MHz)"),
-       QStringLiteral("TX Divider"), QStringLiteral("Valid"), QStringLiteral("First Block")});
+       QStringLiteral("RX Divider"), QStringLiteral("Transmit (MHz)"), QStringLiteral("TX Divider"),
+       QStringLiteral("Valid"), QStringLiteral("First Block")});
   PlanTable->verticalHeader()->hide();
   PlanTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
   PlanTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -95,7 +93,8 @@ ChannelPlanWindow::ChannelPlanWindow(Sources sources, QWidget* parent)
 
   ReceiveMarks = Marks(QStringLiteral("Receive"), QScatterSeries::MarkerShapeCircle, 10);
   TransmitMarks = Marks(QStringLiteral("Transmit"), QScatterSeries::MarkerShapeRectangle, 8);
-  OscillatorMarks = Marks(QStringLiteral("Receive oscillator"), QScatterSeries::MarkerShapeCircle, 6);
+  OscillatorMarks =
+      Marks(QStringLiteral("Receive oscillator"), QScatterSeries::MarkerShapeCircle, 6);
   auto* chart = new QChart;
   frequencyAxis_ = new QValueAxis;
   frequencyAxis_->setTitleText(QStringLiteral("MHz"));
@@ -164,10 +163,11 @@ void ChannelPlanWindow::ShowTable(const channel_plan::Table& table, const QStrin
   const std::string known = channel_plan::KnownTableName(table, transmitOnly);
   int valid = 0;
   for (const auto& channel : channels_) valid += channel.Valid();
-  SourceLabel->setText(source + QStringLiteral(": %1 of %2 channels valid.").arg(valid).arg(channels_.size()) +
-                       (known.empty() ? QString()
-                                      : QStringLiteral(" This is ") + QString::fromStdString(known) +
-                                            QStringLiteral(".")));
+  SourceLabel->setText(
+      source + QStringLiteral(": %1 of %2 channels valid.").arg(valid).arg(channels_.size()) +
+      (known.empty()
+           ? QString()
+           : QStringLiteral(" This is ") + QString::fromStdString(known) + QStringLiteral(".")));
 
   PlanTable->setRowCount(static_cast<int>(channels_.size()));
   for (int row = 0; row < PlanTable->rowCount(); ++row) {
@@ -179,7 +179,8 @@ void ChannelPlanWindow::ShowTable(const channel_plan::Table& table, const QStrin
         QString::number(c.receive.refDiv),
         Megahertz(c.transmit),
         QString::number(c.transmit.refDiv),
-        c.Valid() ? QStringLiteral("yes") : QStringLiteral("no: ") + QString::fromStdString(c.Why()),
+        c.Valid() ? QStringLiteral("yes")
+                  : QStringLiteral("no: ") + QString::fromStdString(c.Why()),
         c.firstBlockEqual ? QStringLiteral("equal") : QStringLiteral("differs"),
     };
     for (int column = 0; column < 8; ++column)
@@ -222,8 +223,8 @@ void ChannelPlanWindow::ReadClick() {
 }
 
 void ChannelPlanWindow::OpenClick() {
-  const std::string path = ChooseFileToRead(this, QStringLiteral("Open Image"),
-                                            QStringLiteral("Intel HEX files (*.hex);;All files (*)"));
+  const std::string path = ChooseFileToRead(
+      this, QStringLiteral("Open Image"), QStringLiteral("Intel HEX files (*.hex);;All files (*)"));
   if (path.empty()) return;
   std::string text;
   if (const std::string why = ReadWholeFile(path, &text); !why.empty()) return Say(why + ".");
@@ -235,7 +236,7 @@ void ChannelPlanWindow::OpenClick() {
     const int address = memory_map::kFirstTransmitBlock + static_cast<int>(i);
     if (!bytes.count(address)) {
       return Say(path + " holds no byte at " + AddressName(address) +
-                           ": a channel table is the 120 bytes from 0x58 to 0xCF.");
+                 ": a channel table is the 120 bytes from 0x58 to 0xCF.");
     }
     table[i] = bytes.at(address);
   }

@@ -24,8 +24,12 @@ QMessageBox::Icon ToQt(BoxIcon icon) {
 
 BoxResult ShowNow(const QString& caption, const QString& text, BoxIcon icon, BoxButtons buttons) {
   const auto qtButtons =
-      buttons == BoxButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+      buttons == BoxButtons::Ok ? QMessageBox::Ok : QMessageBox::Yes | QMessageBox::No;
   QMessageBox box(ToQt(icon), caption, text, qtButtons, QApplication::activeWindow());
+  if (buttons == BoxButtons::YesNoDefaultNo) {
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+  }
   const int answer = box.exec();
   if (buttons == BoxButtons::Ok) return BoxResult::Ok;
   return answer == QMessageBox::Yes ? BoxResult::Yes : BoxResult::No;
@@ -44,5 +48,5 @@ BoxResult QtMessageBoxes::Show(const std::string& caption, const std::string& te
   if (QThread::currentThread() == qApp->thread()) return ShowNow(qCaption, qText, icon, buttons);
   QMetaObject::invokeMethod(
       qApp, [=] { ShowNow(qCaption, qText, icon, buttons); }, Qt::QueuedConnection);
-  return buttons == BoxButtons::YesNo ? BoxResult::No : BoxResult::Ok;
+  return buttons == BoxButtons::Ok ? BoxResult::Ok : BoxResult::No;
 }

@@ -295,7 +295,7 @@ void TForm1::Exit1Click() {
   JobResult running;
   if (core_.WriteJobRunning(&running)) {
     if (Boxes().Show(kApplicationTitle, StopWritingQuestion(running), BoxIcon::Question,
-                     BoxButtons::YesNo) != BoxResult::Yes) {
+                     BoxButtons::YesNoDefaultNo) != BoxResult::Yes) {
       return;
     }
     core_.StopLoops();

@@ -46,7 +46,9 @@ ChannelPlanWindow& TForm1::ChannelPlanView() {
       channel_plan::TableFromTexts(texts, &result);
       return result;
     };
-    sources.transmitOnlyModule = [this] { return ui->ModuleChooserGroup->ItemIndex() == kTransmitOnly; };
+    sources.transmitOnlyModule = [this] {
+      return ui->ModuleChooserGroup->ItemIndex() == kTransmitOnly;
+    };
     channelPlanWindow_ = new ChannelPlanWindow(std::move(sources), this);
   }
   return *channelPlanWindow_;

@@ -73,7 +73,7 @@ void TForm1::FindModule1Click() {
   JobResult running;
   if (core_.WriteJobRunning(&running) &&
       Boxes().Show(kApplicationTitle, StopWritingQuestion(running), BoxIcon::Question,
-                   BoxButtons::YesNo) != BoxResult::Yes) {
+                   BoxButtons::YesNoDefaultNo) != BoxResult::Yes) {
     return;
   }
   core_.StopLoops();

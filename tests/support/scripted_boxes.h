@@ -1,5 +1,5 @@
 // A message-box seam for tests: records every box and answers it from a
-// script (default: the first button), so no test can block on a window.
+// script (default: "Ok" or "Yes"), so no test can block on a window.
 #pragma once
 
 #include <chrono>
@@ -33,7 +33,7 @@ class ScriptedBoxes final : public MessageBoxes {
       answers_.pop_front();
       return answer;
     }
-    return buttons == BoxButtons::YesNo ? BoxResult::Yes : BoxResult::Ok;
+    return buttons == BoxButtons::Ok ? BoxResult::Ok : BoxResult::Yes;
   }
 
   void Answer(BoxResult result) {
