@@ -97,8 +97,12 @@ void CliReport::Say(const std::string& event, const std::string& text) {
   std::printf("%s\n", text.c_str());
 }
 
-void CliReport::Reply(const std::string& bytes) {
-  if (json_) return Emit({{"event", "reply"}, {"text", Q(bytes)}});
+void CliReport::Reply(const std::string& bytes, const std::string& cutShort) {
+  if (json_) {
+    QJsonObject o{{"event", "reply"}, {"text", Q(bytes)}};
+    if (!cutShort.empty()) o["cutShort"] = Q(cutShort);
+    return Emit(o);
+  }
   std::string shown;
   for (unsigned char c : bytes) {
     if (c >= 0x20 && c < 0x7F) {
@@ -109,7 +113,10 @@ void CliReport::Reply(const std::string& bytes) {
       shown += hex;
     }
   }
-  std::printf("reply: %s\n", shown.c_str());
+  if (cutShort.empty())
+    std::printf("reply: %s\n", shown.c_str());
+  else
+    std::printf("reply cut short %s: %s\n", cutShort.c_str(), shown.c_str());
 }
 
 int CliReport::Result(const ProgramResult& result) {
