@@ -1,8 +1,9 @@
 // EndlessLine: the far end of a pseudo-terminal that never falls quiet, as a
 // module passing on radio text without a pause, or a flood. Given a text
 // to echo, it stays silent until the program has written that text, echoes
-// it, and from then on streams text; without one it streams from the
-// start. The stream holds no line end and no "Q", so it is never a version
+// it, and once the program has confirmed with "ACK" streams text from then
+// on (each later time the text comes it is echoed again); without one it
+// streams from the start. The stream holds no line end and no "Q", so it is never a version
 // line nor the start of an echo.
 //
 // A flood comes as fast as the line takes it; a trickle comes in 16 bytes
@@ -72,6 +73,7 @@ class EndlessLine {
     using Clock = std::chrono::steady_clock;
     std::string in, out;
     bool streaming = echo_.empty();
+    bool echoed = false;
     size_t at = 0;  // where in kText the stream goes on
     auto nextChunk = Clock::now();
     for (;;) {
@@ -105,11 +107,12 @@ class EndlessLine {
         for (size_t found; !echo_.empty() && (found = in.find(echo_)) != std::string::npos;) {
           in.erase(0, found + echo_.size());
           out += echo_;
-          streaming = true;
+          echoed = true;
           std::lock_guard<std::mutex> lock(mutex_);
           ++echoes_;
           echoed_.notify_all();
         }
+        if (echoed && !streaming && in.find("ACK") != std::string::npos) streaming = true;
         if (in.size() > 4096) in.erase(0, in.size() - 4096);
       }
       if ((p[0].revents & POLLOUT) && !out.empty()) {
