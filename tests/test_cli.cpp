@@ -258,7 +258,8 @@ TEST_F(CliModuleTest, FaultsNameWhatWentWrongAndBadFilesWriteNothing) {
             R"({"format": "daxo-module-profile", "version": 1, "moduleType": "TS"})");
   // A NUL in a key: the message goes on past it.
   WriteFile(Temp("nul.json"),
-            R"({"format": "daxo-module-profile", "version": 1, "memory": {"0x\u0000": "01"}})");
+            R"({"format": "daxo-module-profile", "version": 1, "moduleType": "TRS",
+                "memory": {"0x\u0000": "01"}})");
   const struct {
     std::string args;
     std::string said;

@@ -14,6 +14,7 @@
 #include <climits>
 #include <mutex>
 
+#include "endless_line.h"
 #include "main/find_module_dialog.h"
 #include "main/text_memo.h"
 #include "serial/port_info.h"
@@ -113,6 +114,28 @@ TEST_F(FindModuleTest, DuringAWriteJobTheUserDecides) {
   EXPECT_EQ(setup_.env.dialogs.shown, 0);  // no search: the job goes on
   EXPECT_TRUE(WriteJobTimer(form_)->isActive());
   EXPECT_EQ(form_.Comms->State(), SerialComms::PortState::Open);
+}
+
+// The stored port echoes the query and then passes on radio text without a
+// pause. Closing the dialog while the search's try waits there ends the
+// search at once, its thread with it, before the port is opened again for
+// the window: the old port is back, without a "Com Error".
+TEST(FindModuleOnABusyLineTest, CloseDuringTheStreamEndsTheSearchAndTheOldPortIsBack) {
+  WindowEnvironment env;
+  EndlessLine busy(ModuleFinder::kQuery, EndlessLine::Pace::Trickle);
+  env.Register("COM1", busy.Path());
+  env.Store("COM1");
+  TForm1 form;
+  ASSERT_EQ(form.Comms->State(), SerialComms::PortState::Open);
+  env.dialogs.Then([&](QDialog& dialog) {
+    ASSERT_TRUE(WaitFor([&] { return busy.Echoes() >= 1; }, 20000));
+    dialog.reject();  // "Close", while the try waits for a reply on the busy line
+  });
+  form.FindModule1->trigger();
+  EXPECT_FALSE(busy.Exhausted());  // the search did not wait for the line to fall quiet
+  EXPECT_TRUE(env.boxes.Shown().empty());
+  ASSERT_EQ(form.Comms->State(), SerialComms::PortState::Open);
+  EXPECT_EQ(form.Comms->GetPort(), "COM1");
 }
 
 // COM1 leads through a stable link (as /dev/serial/by-id does) to the module.

@@ -97,9 +97,16 @@ void CliReport::Say(const std::string& event, const std::string& text) {
   std::printf("%s\n", ShownLine(text).c_str());
 }
 
-void CliReport::Reply(const std::string& bytes) {
-  if (json_) return Emit({{"event", "reply"}, {"text", Q(bytes)}});
-  std::printf("reply: %s\n", Shown(bytes).c_str());
+void CliReport::Reply(const std::string& bytes, const std::string& cutShort) {
+  if (json_) {
+    QJsonObject o{{"event", "reply"}, {"text", Q(bytes)}};
+    if (!cutShort.empty()) o["cutShort"] = Q(cutShort);
+    return Emit(o);
+  }
+  if (cutShort.empty())
+    std::printf("reply: %s\n", Shown(bytes).c_str());
+  else
+    std::printf("reply cut short %s: %s\n", cutShort.c_str(), Shown(bytes).c_str());
 }
 
 int CliReport::Result(const ProgramResult& result) {

@@ -21,7 +21,9 @@ class CliReport final : public ProgrammerListener {
 
   // A line of its own ("wrote image.hex"), as {"event": event, "message": text} in JSON.
   void Say(const std::string& event, const std::string& text);
-  void Reply(const std::string& bytes);
+  // What came back after a command; `cutShort`, when given, says how it was
+  // cut short ("after 4096 bytes, the line still busy").
+  void Reply(const std::string& bytes, const std::string& cutShort = "");
   // The end: every count and failure; returns the exit status (0 or 1).
   int Result(const ProgramResult& result);
   // The channel plan: a line (or a "channel" event) per channel, then the

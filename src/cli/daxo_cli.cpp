@@ -4,9 +4,11 @@
 // wire as the window sends for the same operation.
 //
 // Exit status: 0 every byte confirmed (and verified), 1 something was not,
-// 2 a usage, file or port error.
+// 2 a usage, file or port error, 128 + the signal after an interrupt (130
+// for Ctrl-C), which stops after the command in flight.
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QSaveFile>
 #include <QTimer>
@@ -16,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include "cli/cli_interrupt.h"
 #include "cli/cli_options.h"
 #include "cli/cli_report.h"
 #include "common/message_boxes.h"
@@ -53,7 +56,7 @@ constexpr const char* kUsage =
     "options for every command but ports:\n"
     "  --baud N (19200)  --type TS|RS|TRS (TRS)  --json  one JSON object per event\n"
     "exit status: 0 all confirmed (and verified), 1 something was not, 2 usage, file or port "
-    "error\n";
+    "error, 130 interrupted (Ctrl-C; it stops after the command in flight)\n";
 
 constexpr int kDefaultPaceMs = 60;
 
@@ -163,6 +166,13 @@ class Session {
     return 0;
   }
 
+  // An interrupt: the operation stops once the command in flight has ended.
+  void Interrupt() {
+    interrupted_ = true;
+    link_.Programmer().CancelAfterCommandInFlight(link_.AnswerWaitMs());
+  }
+  bool Interrupted() const { return interrupted_; }
+
   // Reading needs a module that answers.
   int NeedsEcho(const std::string& what) {
     if (moduleType_ != kTransmitOnly) return 0;
@@ -178,6 +188,7 @@ class Session {
   int baud_ = 19200;
   int moduleType_ = kTransceiver;
   int paceMs_ = kDefaultPaceMs;
+  bool interrupted_ = false;
 };
 
 int Send(Session& s, const CliOptions& o) {
@@ -185,18 +196,41 @@ int Send(Session& s, const CliOptions& o) {
   if (int status = s.Open()) return status;
   const CommandResult result = s.Programmer().Send(command, s.ModuleType());
   if (!result.sent) return s.Report().Error("nothing was sent: the port's line is gone");
-  // Whatever the module says after the confirmation (a version text, an answer).
-  constexpr int kQuietMs = 300;  // a reply ends when the line stays quiet this long
+  // Whatever the module says after the confirmation (a version text, an
+  // answer): it ends when the line stays quiet, and is cut short after
+  // kReplyWindowMs or ModuleLink::kReceivedLimit bytes on a line that never
+  // falls quiet (a module passing on radio text, a flood).
+  constexpr int kQuietMs = 300;
+  constexpr int kReplyWindowMs = 2000;
   std::string reply;
-  for (int quietMs = 0; quietMs < kQuietMs;) {
+  bool cutShort = false;
+  QDeadlineTimer window(kReplyWindowMs);
+  for (int quietMs = 0; quietMs < kQuietMs && !s.Interrupted();) {
+    if (window.hasExpired()) {
+      cutShort = true;
+      break;
+    }
     QEventLoop wait;
     QTimer::singleShot(50, &wait, &QEventLoop::quit);
     wait.exec();
-    const std::string more = s.Link().TakeReceived();
+    size_t dropped = 0;
+    const std::string more = s.Link().TakeReceived(&dropped);
     quietMs = more.empty() ? quietMs + 50 : 0;
-    reply += more;
+    reply += more.substr(0, ModuleLink::kReceivedLimit - reply.size());
+    if (dropped > 0 || reply.size() >= ModuleLink::kReceivedLimit) {
+      cutShort = true;
+      break;
+    }
   }
-  if (!reply.empty()) s.Report().Reply(reply);
+  if (cutShort) {
+    const std::string after = reply.size() >= ModuleLink::kReceivedLimit
+                                  ? std::to_string(reply.size()) + " bytes"
+                                  : std::to_string(kReplyWindowMs / 1000) + " s (" +
+                                        std::to_string(reply.size()) + " bytes)";
+    s.Report().Reply(reply, "after " + after + ", the line did not fall quiet");
+  } else if (!reply.empty()) {
+    s.Report().Reply(reply);
+  }
   return result.Confirmed() ? 0 : 1;
 }
 
@@ -425,5 +459,13 @@ int main(int argc, char** argv) {
     return Usage(error);
   Session session(options);
   if (int status = session.CheckOptions()) return status;
-  return entry->second.run(session, options);
+  CliInterrupt interrupt([&session](int) { session.Interrupt(); });
+  const int status = entry->second.run(session, options);
+  if (const int signal = interrupt.Signal()) {
+    session.Report().Say("interrupted", std::string("interrupted by ") +
+                                            CliInterrupt::Name(signal) +
+                                            ": stopped after the command in flight");
+    return 128 + signal;
+  }
+  return status;
 }

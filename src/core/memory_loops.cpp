@@ -167,7 +167,9 @@ bool ModuleCore::WaitingForTransaction(bool* gaveUp) {
   std::lock_guard<std::mutex> lock(Transaction.Lock);
   *gaveUp = false;
   if (!Transaction.CurrentCmd) return false;
-  if (++RetryTicks < kWaitingTicks) return true;  // at least ten, so a shared count cannot skip it
+  // At least ten, so a shared count cannot skip it; and no sooner than the
+  // answer can come on the line (SetAnswerWait).
+  if (++RetryTicks < kWaitingTicks || AnswerStillDue()) return true;
   // A byte of the loop itself drew no answer; anything else stood in its way.
   Transaction.CurrentCmd->Reason =
       Transaction.CurrentCmd->OnEnd ? AbandonedBy::Watchdog : AbandonedBy::MemoryLoop;
@@ -215,6 +217,7 @@ bool ModuleCore::ReadAllStep() {
   if (MemAddress >= readEnd_) return EndJob(JobEnd::Completed);
   if (!LineUp()) return EndWithoutLine(JobKind::ReadAll);
   RecordSent(false);
+  ArmAnswerWait(commands::MemoryRead(MemAddress), 2);
   Transaction.Begin(commands::MemoryRead(MemAddress), *Port(), 2,
                     &EepromImage[static_cast<size_t>(MemAddress)], ByteEnd(MemAddress));
   ++MemAddress;
@@ -251,6 +254,7 @@ bool ModuleCore::WriteJobStep() {
   const bool send = SlotToWrite(&command);
   if (send) {
     RecordSent(last);
+    ArmAnswerWait(command, 0, writeMinimumMs_);
     Transaction.Begin(command, *Port(), 0, nullptr, ByteEnd(address));
   } else if (last) {
     EndJob(JobEnd::Completed);

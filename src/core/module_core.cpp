@@ -3,6 +3,8 @@
 // the memory image.
 #include "core/module_core.h"
 
+#include <algorithm>
+
 #include "serial/serial_comms.h"
 
 namespace {
@@ -87,6 +89,7 @@ void ModuleCore::SendCommand(const std::string& command, int moduleType) {
       break;
     case kReceiveOnly:
     case kTransceiver:
+      ArmAnswerWait(command, 0);
       Transaction.Begin(command, *port);
       RetryTicks = 0;
       tickers_.watchdog->Start();  // a running watchdog keeps its rhythm
@@ -97,13 +100,41 @@ void ModuleCore::SendCommand(const std::string& command, int moduleType) {
 }
 
 void ModuleCore::SendDirect(const std::string& command) {
-  if (CanSend()) Transaction.Begin(command, *Port());
+  if (!CanSend()) return;
+  ArmAnswerWait(command, 0);
+  Transaction.Begin(command, *Port());
+}
+
+void ModuleCore::SetAnswerWait(int writeMinimumMs, int baud) {
+  writeMinimumMs_ = writeMinimumMs;
+  lineBaud_ = baud;
+}
+
+int ModuleCore::LineTimeMs(size_t commandLength, int replyLength) const {
+  if (lineBaud_ <= 0) return 0;
+  const long long bytes =
+      2 * static_cast<long long>(commandLength) + 3 + (replyLength > 0 ? replyLength + 2 : 0);
+  const long long wireMs = (bytes * 10 * 1000 + lineBaud_ - 1) / lineBaud_;
+  return static_cast<int>(2 * wireMs + 50);
+}
+
+int ModuleCore::AnswerWaitMs(size_t commandLength, int replyLength) const {
+  return std::max(writeMinimumMs_, LineTimeMs(commandLength, replyLength));
+}
+
+void ModuleCore::ArmAnswerWait(const std::string& command, int replyLength, int minimumMs) {
+  const int ms = std::max(minimumMs, LineTimeMs(command.size(), replyLength));
+  answerDue_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+
+bool ModuleCore::AnswerStillDue() const {
+  return (writeMinimumMs_ > 0 || lineBaud_ > 0) && std::chrono::steady_clock::now() < answerDue_;
 }
 
 void ModuleCore::WatchdogTick() {
   std::lock_guard<std::mutex> lock(Transaction.Lock);
   if (!Transaction.CurrentCmd) return;
-  if (++RetryTicks < kWaitingTicks) return;
+  if (++RetryTicks < kWaitingTicks || AnswerStillDue()) return;
   Transaction.CurrentCmd->Reason = AbandonedBy::Watchdog;
   Transaction.CurrentCmd.reset();  // no echo in time: abandoned without a word
   tickers_.watchdog->Stop();

@@ -18,6 +18,8 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,6 +61,18 @@ class ModuleCore {
   void SendDirect(const std::string& command);
   void WatchdogTick();
   void DelayedAckTick();
+  // The least time the answer to a command is waited for, besides the ten
+  // ticks (which alone decide while this is not set): the line's time for
+  // the exchange at `baud` (see AnswerWaitMs), and for a write job's byte
+  // also `writeMinimumMs`, since its pace may be far shorter than the
+  // window's 60 ms. A front end whose ticks may be short sets it (the
+  // command line); the window never does.
+  void SetAnswerWait(int writeMinimumMs, int baud);
+  // The longest of these waits for a command of `commandLength` characters
+  // with a reply of `replyLength`: the write minimum, or twice the wire time
+  // of the command, its echo, "ACK" and the reply with its line end (10 bits
+  // a byte) and 50 ms for the module, whichever is longer.
+  int AnswerWaitMs(size_t commandLength, int replyLength) const;
   // A transmit-only module's "ACK" is still to be sent.
   bool DelayedAckPending() const { return tickers_.delayedAck->IsActive(); }
   // Ends the transaction in flight, if any (reported as abandoned).
@@ -78,6 +92,9 @@ class ModuleCore {
   // The read loop's next step at once, when it runs: reads paced by the
   // end of the one before rather than by the tick.
   void ReadNextNow();
+  // Stops the loops' timers without ending their job: no further step is
+  // taken, the byte in flight still ends and counts. StopLoops ends the job.
+  void HoldLoops() { StopOtherLoops(nullptr); }
   void StartWriteJob(int first, int count);
   void StartBlindWriteJob(int first, int count);
   // The write job's rhythm (the window keeps its timer's 60 ms).
@@ -121,6 +138,11 @@ class ModuleCore {
   void FinishJob(JobEnd end);
   TransactionEndHandler ByteEnd(int address);
   bool WaitingForTransaction(bool* gaveUp);
+  // Before a transaction begins: when its answer is due at the earliest.
+  void ArmAnswerWait(const std::string& command, int replyLength, int minimumMs = 0);
+  int LineTimeMs(size_t commandLength, int replyLength) const;
+  // The transaction's answer may still come in time (see SetAnswerWait).
+  bool AnswerStillDue() const;
   bool ReadAllStep();
   bool WriteJobStep();
   bool BlindWriteStep();
@@ -141,4 +163,7 @@ class ModuleCore {
   int readEnd_ = kMemorySize;  // one past the last address of the running read
   bool listing_ = true;        // the running read lists what it read
   bool nothingSentSaid_ = false;
+  int writeMinimumMs_ = 0;  // SetAnswerWait; 0 and 0: the ticks alone
+  int lineBaud_ = 0;
+  std::chrono::steady_clock::time_point answerDue_{};
 };

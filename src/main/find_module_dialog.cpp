@@ -56,9 +56,16 @@ FindModuleDialog::FindModuleDialog(std::vector<std::string> ports, QWidget* pare
   };
 }
 
-FindModuleDialog::~FindModuleDialog() {
+FindModuleDialog::~FindModuleDialog() { StopSearch(); }
+
+void FindModuleDialog::StopSearch() {
   finder_.Stop();
   if (worker_.joinable()) worker_.join();
+}
+
+void FindModuleDialog::done(int result) {
+  StopSearch();
+  QDialog::done(result);
 }
 
 void FindModuleDialog::showEvent(QShowEvent* event) {

@@ -36,6 +36,11 @@ class FindModuleDialog : public QDialog {
   QLabel* FindResult;
   QPushButton* UseButton;
 
+  // Closing (Close, Escape, Use) stops the search and waits for its thread,
+  // which a stop wakes at once, so every port is free again when the dialog
+  // has closed.
+  void done(int result) override;
+
  protected:
   void showEvent(QShowEvent* event) override;
 
@@ -43,6 +48,7 @@ class FindModuleDialog : public QDialog {
   void Tried(const std::string& port, int baud);
   void Answered(const FinderAnswer& answer);
   void Done();
+  void StopSearch();
 
   std::vector<std::string> ports_;
   ModuleFinder finder_;

@@ -1,5 +1,8 @@
 #include "production/module_link.h"
 
+#include <algorithm>
+
+#include "protocol/command_texts.h"
 #include "protocol/qx_cmd.h"
 #include "serial/serial_comms.h"
 
@@ -70,8 +73,13 @@ bool ModuleLink::Open(const std::string& portName, int baud, std::string* error)
     port->SetTap(nullptr);
     port->SetBaudRate(std::to_string(baud));
     port->SetFlowControl("NONE");
+    // No hook yet, so the receive thread has read none of it.
+    port->DiscardInput();
     port->SetReceiveHook(&ModuleLink::OutsideTransaction);
     port_ = std::move(port);
+    // Ten of the window's write ticks, whatever the pace; longer where the
+    // line is slow.
+    core_.SetAnswerWait(ModuleCore::kWaitingTicks * kWriteJobMs, baud);
     return true;
   } catch (const SerialComms::Error&) {
     *error = portName + " does not open" + (tap.reason.empty() ? "" : ": " + tap.reason);
@@ -79,10 +87,16 @@ bool ModuleLink::Open(const std::string& portName, int baud, std::string* error)
   }
 }
 
-std::string ModuleLink::TakeReceived() {
+int ModuleLink::AnswerWaitMs() const {
+  return core_.AnswerWaitMs(commands::MemoryWrite(0, "00").size(), 2);
+}
+
+std::string ModuleLink::TakeReceived(size_t* dropped) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::string taken;
   taken.swap(received_);
+  if (dropped) *dropped = receivedDropped_;
+  receivedDropped_ = 0;
   return taken;
 }
 
@@ -97,7 +111,10 @@ void ModuleLink::OutsideTransaction(const char* data, int count) {
   ModuleLink* link = current_;
   if (!link) return;
   std::lock_guard<std::mutex> lock(link->mutex_);
-  link->received_.append(data, static_cast<size_t>(count));
+  const size_t room = kReceivedLimit - std::min(kReceivedLimit, link->received_.size());
+  const size_t kept = std::min(room, static_cast<size_t>(count));
+  link->received_.append(data, kept);
+  link->receivedDropped_ += static_cast<size_t>(count) - kept;
 }
 
 void ModuleLink::LogLine(const char* data, int count) {

@@ -25,18 +25,30 @@ class ModuleLink {
   ModuleLink(const ModuleLink&) = delete;
   ModuleLink& operator=(const ModuleLink&) = delete;
 
-  // Opens `portName` (a COM name) at `baud`, 8N1, no handshaking. False with
-  // *error set (the system's reason) when it cannot.
+  // Opens `portName` (a COM name) at `baud`, 8N1, no handshaking, and
+  // throws away what already waited on the line (the echo or answer of a
+  // command an earlier program left unfinished), so that it cannot be taken
+  // for the first command's echo. False with *error set (the system's
+  // reason) when it cannot. The answer to each command is waited for at
+  // least as long as the window waits for a written byte's, and no less
+  // than the line's time for the exchange at `baud` (ModuleCore::SetAnswerWait).
   bool Open(const std::string& portName, int baud, std::string* error);
   SerialComms* Port() const { return port_.get(); }
   ModuleCore& Core() { return core_; }
   ModuleProgrammer& Programmer() { return programmer_; }
-  // The write job's rhythm; 60 ms unless changed.
+  // The write job's rhythm; 60 ms unless changed. It sets when the next
+  // byte starts, never how long an answer is waited for (see Open).
   void SetWritePace(int ms) { core_.SetWritePace(ms); }
+  // The longest a memory command's answer is waited for on this line.
+  int AnswerWaitMs() const;
 
+  // Bytes kept of what arrives outside any transaction until it is taken:
+  // a line that never falls quiet does not fill the memory.
+  static constexpr size_t kReceivedLimit = 4096;
   // What arrived outside any transaction (a reply, a version text) since
-  // the last call, and the activity log's lines.
-  std::string TakeReceived();
+  // the last call, at most kReceivedLimit bytes (the first ones); *dropped,
+  // when given, gets how many more were thrown away. And the activity log's lines.
+  std::string TakeReceived(size_t* dropped = nullptr);
   std::vector<std::string> TakeLogLines();
 
  private:
@@ -52,6 +64,7 @@ class ModuleLink {
 
   std::mutex mutex_;  // guards the two below (the receive thread adds to them)
   std::string received_;
+  size_t receivedDropped_ = 0;
   std::vector<std::string> logLines_;
 
   static ModuleLink* current_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/module_core.h"
+#include "protocol/command_texts.h"
 
 namespace {
 
@@ -105,6 +106,14 @@ void ModuleProgrammer::Cancel() {
   core_->Abandon();
 }
 
+void ModuleProgrammer::CancelAfterCommandInFlight(int boundMs) {
+  if (core_) {
+    core_->HoldLoops();  // no next byte; a command's watchdog still runs
+    WaitEvenIfCancelled([&] { return !core_->Transaction.Busy(); }, boundMs);
+  }
+  Cancel();
+}
+
 bool ModuleProgrammer::WaitFor(const std::function<bool()>& done, int timeoutMs) {
   return WaitEvenIfCancelled([&] { return cancelled_ || done(); }, timeoutMs) && !cancelled_;
 }
@@ -143,22 +152,29 @@ CommandResult ModuleProgrammer::WaitForCommand(int endedBefore, int timeoutMs) {
   return result;
 }
 
+int ModuleProgrammer::CommandTimeoutMs(size_t commandLength) const {
+  // Beyond the core's own wait, which a slow line makes longer.
+  return std::max(kCommandTimeoutMs, 2 * core_->AnswerWaitMs(commandLength, 0));
+}
+
 CommandResult ModuleProgrammer::Send(const std::string& command, int moduleType) {
   const int before = commandsEnded_.load();
   core_->SendCommand(command, moduleType);
-  return WaitForCommand(before, kCommandTimeoutMs);
+  return WaitForCommand(before, CommandTimeoutMs(command.size()));
 }
 
 CommandResult ModuleProgrammer::SendDirect(const std::string& command) {
   const int before = commandsEnded_.load();
   core_->SendDirect(command);
-  return WaitForCommand(before, kCommandTimeoutMs);
+  return WaitForCommand(before, CommandTimeoutMs(command.size()));
 }
 
 JobResult ModuleProgrammer::RunJob(int bytes, const std::function<void()>& start) {
   const int before = jobsHandled_;
   start();
-  if (!WaitFor([&] { return jobsHandled_ > before; }, kJobStepTimeoutMs * (bytes + 1))) {
+  const int stepMs = std::max(kJobStepTimeoutMs,
+                              2 * core_->AnswerWaitMs(commands::MemoryWrite(0, "00").size(), 2));
+  if (!WaitFor([&] { return jobsHandled_ > before; }, stepMs * (bytes + 1))) {
     core_->StopLoops();  // cancelled: the job ends as stopped
     WaitEvenIfCancelled([&] { return jobsHandled_ > before; }, kCommandTimeoutMs);
   }

@@ -110,6 +110,11 @@ class ModuleProgrammer final : public ModuleEvents {
 
   // Ends the running operation: what was not done is reported as such.
   void Cancel();
+  // The same, but first lets the command in flight end (its echo, "ACK"
+  // and reply; `boundMs` at most), so that the module is not left half-way
+  // through a command and the byte counts as what it came to. Meant for an
+  // interrupt that arrives while an operation waits (it runs the event loop).
+  void CancelAfterCommandInFlight(int boundMs);
   bool Cancelled() const { return cancelled_; }
 
   // ModuleEvents: any thread, the core's lock held; copied to the main thread.
@@ -127,6 +132,7 @@ class ModuleProgrammer final : public ModuleEvents {
   // Starts a job of `bytes` bytes and waits for its end.
   JobResult RunJob(int bytes, const std::function<void()>& start);
   CommandResult WaitForCommand(int endedBefore, int timeoutMs);
+  int CommandTimeoutMs(size_t commandLength) const;
   void WriteRuns(const MemoryBytes& bytes, int moduleType, ProgramResult* result);
   void VerifyRuns(const MemoryBytes& bytes, ProgramResult* result);
 

@@ -156,6 +156,11 @@ void SerialComms::Close() {
   PortName = "0";
 }
 
+void SerialComms::DiscardInput() {
+  std::lock_guard<std::mutex> lock(writeMutex_);
+  if (device_) device_->DiscardInput();
+}
+
 std::string SerialComms::DevicePath() const {
   std::lock_guard<std::mutex> lock(writeMutex_);
   return devicePath_;

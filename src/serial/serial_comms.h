@@ -71,6 +71,11 @@ class SerialComms {
   int WriteByte(unsigned char value);
   // Bytes written but not yet on the line (waiting for the line to drain).
   size_t PendingWriteBytes() const;
+  // Throws away what the driver holds of the received bytes (left on the
+  // line from before the port was opened). The receive thread reads nothing
+  // while no hook is set, so called before SetReceiveHook it drops all that
+  // waited at the open. Main thread; the window's own port never calls it.
+  void DiscardInput();
 
   void SetChunkSize(int n) { control_.SetChunkSize(n); }
   int GetChunkSize() const { return control_.ChunkSize(); }

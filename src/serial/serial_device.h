@@ -42,6 +42,9 @@ class SerialDevice {
 
   // Number of received bytes waiting in the driver's input queue.
   int InputQueueCount() const;
+  // Throws away what was received and not yet read (left over from before
+  // the port was opened, say). False when the driver cannot be asked.
+  bool DiscardInput() const;
   // Reads what is queued, up to `size` bytes, without waiting. Returns the
   // count, 0 when nothing is queued, -1 when the device failed (hang-up,
   // device gone); *error then holds the system's text.

@@ -132,6 +132,14 @@ int SerialDevice::InputQueueCount() const {
   return count;
 }
 
+bool SerialDevice::DiscardInput() const {
+  int rc;
+  do {
+    rc = ::ioctl(fd_, TCFLSH, TCIFLUSH);  // the argument is the queue, not a pointer
+  } while (rc < 0 && errno == EINTR);
+  return rc == 0;
+}
+
 long SerialDevice::Read(void* buffer, size_t size, std::string* error) const {
   for (;;) {
     const ssize_t n = ::read(fd_, buffer, size);

@@ -1,0 +1,34 @@
+// CliInterrupt: Ctrl-C (SIGINT) and SIGTERM for the command line.
+//
+// The signal handler does only what is async-signal-safe: it notes the
+// signal and writes one byte to a pipe. A QSocketNotifier on the pipe's
+// other end calls the callback from the event loop, where the operation is
+// stopped cleanly (an operation always runs the event loop while it waits
+// on the module). The first signal puts the default action back, so a
+// second one ends the program at once.
+//
+// One per process; main thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+class CliInterrupt {
+ public:
+  explicit CliInterrupt(std::function<void(int signal)> onInterrupt);
+  ~CliInterrupt();
+  CliInterrupt(const CliInterrupt&) = delete;
+  CliInterrupt& operator=(const CliInterrupt&) = delete;
+
+  // The signal that came (SIGINT, SIGTERM), or 0.
+  int Signal() const;
+  // "SIGINT" or "SIGTERM".
+  static const char* Name(int signal);
+
+ private:
+  std::function<void(int)> onInterrupt_;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  bool handled_ = false;
+};
