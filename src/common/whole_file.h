@@ -15,10 +15,12 @@
 // device or directory is refused (writing to a FIFO could wait for ever
 // for a reader).
 //
-// Linux (POSIX) only, as the rest of the I/O layer.
+// The POSIX implementation is whole_file_posix.cpp; another platform gives
+// its own beside it (CMake chooses).
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 std::string ReadWholeFile(const std::string& path, size_t largest, std::string* bytes);
@@ -48,6 +50,12 @@ class FileReplacement {
   int fd_ = -1;
   bool existed_ = false;  // a file was there to keep
 };
+
+// A file to write a record to as it grows (the traffic record): created, or
+// emptied once it is known to be a regular file; opened without waiting. A
+// FIFO, socket, block device or folder is refused untouched, a character
+// device (/dev/null) is written where it is. nullptr, with *why, when not.
+std::FILE* OpenRecordFile(const std::string& path, std::string* why);
 
 // What a file that is not a regular file is, for messages: "a FIFO (named
 // pipe)", "a character device", "a folder" ... (`mode` as stat gives it).

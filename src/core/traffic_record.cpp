@@ -1,8 +1,6 @@
 #include "core/traffic_record.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -20,45 +18,19 @@ TrafficRecord::~TrafficRecord() { Stop(); }
 
 std::string TrafficRecord::Start(const std::string& path) {
   Stop();
-  // Opened without waiting (a FIFO without a reader would hold the window),
-  // checked, and only then emptied: a FIFO, socket or folder is refused as
-  // it is; a character device (/dev/null) is written where it is.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  std::string why;
+  std::FILE* file = OpenRecordFile(path, &why);
+  if (!file) return why;
   struct stat st;
-  auto refused = [&] {
-    return path + ": " + FileKindText(st.st_mode) +
-           "; only a regular file or a character device such as /dev/null records";
-  };
-  if (fd < 0) {
-    const int err = errno;  // ENXIO: a FIFO without a reader, a socket
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))
-      return refused();
-    return path + ": " + Reason(err);
-  }
-  if (::fstat(fd, &st) != 0) {
-    const std::string why = path + ": " + Reason(errno);
-    ::close(fd);
-    return why;
-  }
-  if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
-    ::close(fd);
-    return refused();
-  }
-  if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
-    const std::string why = path + ": " + Reason(errno);
-    ::close(fd);
-    return why;
-  }
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (!file) {
-    const std::string why = path + ": " + Reason(errno);
-    ::close(fd);
+  if (::fstat(::fileno(file), &st) != 0) {
+    why = path + ": " + Reason(errno);
+    std::fclose(file);
     return why;
   }
   static const char kHeader[] = "time,port,direction,hex,text\r\n";
   if (std::fwrite(kHeader, 1, sizeof kHeader - 1, file) != sizeof kHeader - 1 ||
       std::fflush(file) != 0) {
-    const std::string why = path + ": " + Reason(errno);
+    why = path + ": " + Reason(errno);
     std::fclose(file);
     return why;
   }

@@ -1,5 +1,3 @@
-#include "common/whole_file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <utility>
+
+#include "common/whole_file.h"
 
 namespace {
 
@@ -210,6 +210,38 @@ std::string FileReplacement::Commit(const std::string& bytes) {
     ::close(dir);
   }
   return "";
+}
+
+std::FILE* OpenRecordFile(const std::string& path, std::string* why) {
+  // Opened without waiting (a FIFO without a reader would hold the window),
+  // checked, and only then emptied.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  struct stat st;
+  auto refused = [&] {
+    *why = path + ": " + FileKindText(st.st_mode) +
+           "; only a regular file or a character device such as /dev/null records";
+    return nullptr;
+  };
+  auto failed = [&](int err) {
+    *why = path + ": " + Reason(err);
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  };
+  if (fd < 0) {
+    const int err = errno;  // ENXIO: a FIFO without a reader, a socket
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))
+      return refused();
+    return failed(err);
+  }
+  if (::fstat(fd, &st) != 0) return failed(errno);
+  if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
+    ::close(fd);
+    return refused();
+  }
+  if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) return failed(errno);
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (!file) return failed(errno);
+  return file;
 }
 
 std::string WriteNewFileBeside(const std::string& path, const std::string& tag,
