@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -21,7 +22,9 @@
 #include "freq/frequency_sets.h"
 #include "memory/channel_table.h"
 #include "profile/intel_hex.h"
+#include "profile/module_profile.h"
 #include "protocol/command_texts.h"
+#include "special_files.h"
 #include "temp_dir.h"
 #include "virtual_module.h"
 
@@ -292,6 +295,112 @@ TEST_F(CliModuleTest, FaultsNameWhatWentWrongAndBadFilesWriteNothing) {
   EXPECT_EQ(module.Received(), "");  // nothing reached the module
 }
 
+// A read that stops short keeps the image already there and saves what it
+// read under a new name beside it, never over another file.
+TEST_F(CliModuleTest, PartialReadGoesBesideTheImageAndReplacesNothing) {
+  ModuleOptions wrong;
+  wrong.wrongCharAt = 11;  // the "2" of "QX_CMD#L402?"
+  wrong.faultOnly = 3;
+  VirtualModule module(wrong);
+  Name(module, "COM1");
+  MemoryBytes good;
+  for (int a = 0; a < 256; ++a) good[a] = 0xA5;
+  const std::string image = WriteIntelHex(good);
+  WriteFile(Temp("m.hex"), image);
+  WriteFile(Temp("m.partial.hex"), "an earlier one");
+  const CliRun run = Run("read-memory --port COM1 --from 0x00 --to 0x0F -o " + Temp("m.hex"));
+  EXPECT_EQ(run.status, 1) << run.output;
+  // How many reads after the fault a busy machine lets through is not fixed.
+  std::smatch said;
+  ASSERT_TRUE(
+      std::regex_match(run.output, said,
+                       std::regex("(\\d+) of 16 bytes read into " + Temp("m.partial-2.hex") +
+                                  " \\(the read was not complete; " + Temp("m.hex") +
+                                  " is left as it was\\)\necho mismatch at 0x02(\n.*)*\n")))
+      << run.output;
+  EXPECT_EQ(FileText(Temp("m.hex")), image);
+  EXPECT_EQ(FileText(Temp("m.partial.hex")), "an earlier one");
+  MemoryBytes partial;
+  FileError error;
+  ASSERT_TRUE(ParseIntelHex(FileText(Temp("m.partial-2.hex")), &partial, &error)) << error.Text();
+  EXPECT_EQ(partial.size(), std::stoul(said[1]));
+  EXPECT_EQ(partial.at(0x00), 0x00);  // the module's own bytes, not the image's
+  EXPECT_EQ(partial.at(0x01), 0x01);
+  EXPECT_EQ(partial.count(0x02), 0u);
+}
+
+size_t EntriesIn(const std::string& dir) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++n;
+  return n;
+}
+
+// A write that fails (here: the file size limit, as a full disk) leaves the
+// file that was there, and says so.
+TEST_F(CliModuleTest, FailedSaveKeepsTheExistingFile) {
+  VirtualModule module;
+  Name(module, "COM1");
+  const std::string old(4773, 'o');
+  for (const char* name : {"m.hex", "p.json"}) {
+    const std::string path = Temp(name);
+    WriteFile(path, old);
+    const size_t entries = EntriesIn(files_.Path());
+    const std::string command =
+        std::string(name == std::string("m.hex") ? "read-memory" : "save-profile") +
+        " --port COM1 -o " + path;
+    const CliRun run = Cli(ports_.Path(), command, "trap '' XFSZ; ulimit -f 1; ");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("cannot be written: " + path +
+                              ": File too large; the existing file is unchanged"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(FileText(path), old) << name;
+    EXPECT_EQ(EntriesIn(files_.Path()), entries) << name << ": no temporary file is left";
+  }
+}
+
+// Special files: a FIFO, a folder or a device is never replaced, and never
+// read (a FIFO would wait for a writer, /dev/zero would never end);
+// nothing reaches the module.
+TEST_F(CliModuleTest, SpecialFilesAreRefusedUntouched) {
+  VirtualModule module;
+  Name(module, "COM1");
+  const std::string fifo = Temp("fifo"), folder = Temp("folder"), large = Temp("large.json");
+  ASSERT_TRUE(MakeFifo(fifo));
+  ::mkdir(folder.c_str(), 0755);
+  WriteFile(large, std::string(kLargestProfileFile + 1, ' '));
+  const struct {
+    std::string args;
+    std::string said;
+  } cases[] = {
+      {"read-memory --port COM1 -o " + fifo, "cannot be written: " + fifo +
+                                                 ": a FIFO (named pipe); only a regular file or a "
+                                                 "character device such as /dev/null is written"},
+      {"save-profile --port COM1 -o " + folder, "cannot be written: " + folder + ": a folder;"},
+      {"write-memory --port COM1 " + fifo, fifo + ": a FIFO (named pipe), not a regular file"},
+      {"apply --port COM1 /dev/zero", "/dev/zero: a character device, not a regular file"},
+      {"apply --port COM1 " + large,
+       large + ": 262145 bytes, more than a file of this kind can be (at most 262144)"},
+  };
+  const FileIdentity fifoBefore = IdentityOf(fifo), folderBefore = IdentityOf(folder);
+  for (const auto& c : cases) {
+    const CliRun run = Run(c.args);
+    EXPECT_EQ(run.status, 2) << c.args << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << c.args << "\n" << run.output;
+  }
+  EXPECT_EQ(module.Received(), "");
+  EXPECT_EQ(IdentityOf(fifo), fifoBefore);
+  EXPECT_EQ(IdentityOf(folder), folderBefore);
+
+  // A character device (as /dev/null) is written where it is.
+  const std::string device = Temp("null");
+  if (!MakeNullDevice(device)) return;  // refused here; the core suite names the skip
+  const FileIdentity deviceBefore = IdentityOf(device);
+  const CliRun run = Run("read-memory --port COM1 --from 0x00 --to 0x03 -o " + device);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(IdentityOf(device), deviceBefore);
+}
+
 TEST_F(CliModuleTest, UnplugDuringApplyTellsWhatWasWrittenSoFar) {
   VirtualModule module;
   Name(module, "COM1");
@@ -340,7 +449,8 @@ TEST_F(CliModuleTest, ReadsStopAtAModuleThatStoppedAnsweringAndNameWrongAnswers)
         "daxo-cli: the module did not answer at every address; nothing was saved"}},
       {notHex,
        "read-memory --port COM1 --from 0x10 --to 0x11 -o " + Temp("z.hex"),
-       {"0 of 2 bytes read into", "wrong answer at 0x10: \"ZZ\"", "wrong answer at 0x11: \"ZZ\""}},
+       {"nothing was saved (no byte was read)", "wrong answer at 0x10: \"ZZ\"",
+        "wrong answer at 0x11: \"ZZ\""}},
   };
   for (const auto& c : cases) {
     VirtualModule module(c.module);

@@ -14,6 +14,7 @@
 #include "memory/memory_map.h"
 #include "page_test.h"
 #include "profile/module_profile.h"
+#include "special_files.h"
 #include "temp_dir.h"
 
 namespace {
@@ -123,6 +124,8 @@ TEST_F(ModuleProfilesTest, BadFilesAndModulesThatCannotAnswerSendNothing) {
                                 "  \"memory\": {\"0x1D\": \"1\"}\n}\n");
   const std::string ts =
       Write("ts.json", R"({"format": "daxo-module-profile", "version": 1, "moduleType": "TS"})");
+  const std::string fifo = files_.Path() + "/fifo.json";  // would hold the window for ever
+  ASSERT_TRUE(MakeFifo(fifo));
   const struct {
     std::string path;
     std::string said;
@@ -131,6 +134,8 @@ TEST_F(ModuleProfilesTest, BadFilesAndModulesThatCannotAnswerSendNothing) {
        bad + ": line 5: the byte at \"0x1D\" is not two hexadecimal digits\nNothing was sent."},
       {files_.Path() + "/missing.json",
        files_.Path() + "/missing.json: No such file or directory\nNothing was sent."},
+      {fifo, fifo + ": a FIFO (named pipe), not a regular file\nNothing was sent."},
+      {"/dev/zero", "/dev/zero: a character device, not a regular file\nNothing was sent."},
       {ts,
        "A transmit-only module cannot be read back, so a profile cannot be saved from it or "
        "applied to it with verification."},
@@ -145,8 +150,9 @@ TEST_F(ModuleProfilesTest, BadFilesAndModulesThatCannotAnswerSendNothing) {
   // Saving from a module chosen as transmit-only is refused before any file is asked for.
   ui_.ModuleChooserGroup->setItemIndex(0);
   form_.SaveModuleProfile1->trigger();
-  EXPECT_EQ(Boxes().back().text, cases[2].said);
+  EXPECT_EQ(Boxes().back().text, cases[4].said);
   EXPECT_EQ(module_.Received(), "");
+  EXPECT_EQ(IdentityOf(fifo).type, S_IFIFO);
 }
 
 // Cancel in the progress window: what was written stays, the rest is named.

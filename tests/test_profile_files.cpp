@@ -90,6 +90,13 @@ TEST(ModuleProfileTest, WritesAndReadsTheDocumentedForm) {
   EXPECT_EQ(read.note, profile.note);
   EXPECT_EQ(read.commands, profile.commands);
   EXPECT_EQ(read.memory, profile.memory);
+  // One key in two objects is no repeat; a key that looks like one inside a text neither.
+  ASSERT_TRUE(ParseProfile(R"({"format":"daxo-module-profile","version":1,"moduleType":"TS",
+      "note": "\"memory\": {\"0x10\"", "commands": ["QX_CMD#C3", "QX_CMD#C3"],
+      "memory": {"0x10": "01", "0x11": "01"}})",
+                           &read, &error))
+      << error.Text();
+  EXPECT_EQ(read.memory, (MemoryBytes{{0x10, 1}, {0x11, 1}}));
   // Commands and memory may be left out.
   ASSERT_TRUE(ParseProfile(R"({"format":"daxo-module-profile","version":1,"moduleType":"TS"})",
                            &read, &error));
@@ -129,6 +136,20 @@ TEST(ModuleProfileTest, EveryFaultNamesItsLine) {
        "the byte at \"0x1D\" is not two hexadecimal digits"},
       {head + "  \"memory\": {\n    \"0x1D\": \"12\",\n    \"0x1d\": \"12\"\n  }\n}", 7,
        "address \"0x1d\" given twice"},
+      // Ambiguous: a key twice in one object (however it is written), blanks in hex.
+      {head + "  \"memory\": {\n    \"0x10\": \"01\",\n    \"0x10\": \"02\"\n  }\n}", 7,
+       "\"0x10\" given twice"},
+      {head + "  \"memory\": {\n    \"0x10\": \"01\",\n    \"0x1\\u0030\": \"02\"\n  }\n}", 7,
+       "\"0x10\" given twice"},
+      {head + "  \"memory\": {\"0x10\": \"01\"},\n  \"memory\": {\"0x11\": \"02\"}\n}", 6,
+       "\"memory\" given twice"},
+      {head + "  \"moduleType\": \"TS\"\n}", 5, "\"moduleType\" given twice"},
+      {head + "  \"memory\": {\n    \"0x10\": \" 1\"\n  }\n}", 6,
+       "the byte at \"0x10\" is not two hexadecimal digits"},
+      {head + "  \"memory\": {\n    \"0x10\": \"1 \"\n  }\n}", 6,
+       "the byte at \"0x10\" is not two hexadecimal digits"},
+      {head + "  \"memory\": {\n    \"0x 1\": \"01\"\n  }\n}", 6,
+       "memory address \"0x 1\" is not \"0x00\" to \"0xFF\""},
   };
   for (const auto& c : cases) {
     ModuleProfile read;

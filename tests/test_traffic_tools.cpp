@@ -10,6 +10,7 @@
 #include <QLineSeries>
 #include <QScrollBar>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
@@ -19,6 +20,7 @@
 #include "main/log_view.h"
 #include "memory/memory_map.h"
 #include "page_test.h"
+#include "special_files.h"
 
 namespace {
 
@@ -170,6 +172,73 @@ TEST_F(TrafficToolsTest, SaveLogAsWritesTheLogsExactBytes) {
   ASSERT_EQ(Boxes(), 1u);
   EXPECT_NE(LastBox().find("was not saved"), std::string::npos);
   EXPECT_EQ(ui_.Memo2->Text(), bytes);
+}
+
+// The file items' saves that fail (here: the file size limit, as a full
+// disk) leave the file that was there, and their message says so.
+TEST_F(TrafficToolsTest, FailedSavesKeepTheExistingFileAndSaySo) {
+  FastTicks();
+  ui_.Memo2->SetText(std::string(4800, 'L'));
+  const struct {
+    const char* name;
+    std::function<void()> save;
+    std::string said;  // before the path
+    std::string after;
+  } cases[] = {
+      {"log.txt", [&] { form_.LogActions().SaveLogAs1->trigger(); },
+       "The log was not saved: ", ".\nThe log is unchanged."},
+      {"stats.csv", [&] { form_.LinkStatsView().SaveButton->click(); },
+       "The statistics were not saved: ", "."},
+      {"profile.json", [&] { form_.SaveModuleProfile1->trigger(); },
+       "The profile cannot be saved: ", "."},
+  };
+  const std::string old(4773, 'o');
+  for (const auto& c : cases) {
+    const std::string path = Temp(c.name);
+    std::ofstream(path, std::ios::binary) << old;
+    ChooseFile(path);
+    {
+      FileSizeLimit limit(8);
+      c.save();
+    }
+    ASSERT_GT(Boxes(), 0u) << c.name;
+    EXPECT_EQ(LastBox(),
+              c.said + path + ": File too large; the existing file is unchanged" + c.after);
+    EXPECT_EQ(FileText(path), old) << c.name;
+  }
+}
+
+// A FIFO (or other special file) named for the record is refused at once:
+// the window starts, with --record too, and the FIFO stays a FIFO.
+TEST_F(TrafficToolsTest, RecordOntoAFifoIsRefusedWithoutWaiting) {
+  const std::string fifo = Temp("fifo.csv");  // the dialog adds ".csv" to a name without it
+  ASSERT_TRUE(MakeFifo(fifo));
+  const std::string said = "The traffic cannot be recorded: " + fifo +
+                           ": a FIFO (named pipe); only a regular file or a character device "
+                           "such as /dev/null records.";
+  ChooseFile(fifo);
+  form_.RecordTraffic1->trigger();
+  EXPECT_FALSE(form_.RecordTraffic1->isChecked());
+  ASSERT_EQ(Boxes(), 1u);
+  EXPECT_EQ(LastBox(), said);
+  EXPECT_EQ(IdentityOf(fifo).type, S_IFIFO);
+}
+
+TEST(TrafficRecordAtStart, FifoNamedAtStartIsRefusedAndTheWindowStarts) {
+  StoredModule setup;
+  TempDir dir;
+  const std::string fifo = dir.Path() + "/start.csv";
+  ASSERT_TRUE(MakeFifo(fifo));
+  {
+    TForm1 form(nullptr, fifo);  // as daxo-eval --record FIFO
+    EXPECT_FALSE(form.RecordTraffic1->isChecked());
+  }
+  const auto shown = setup.env.boxes.Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "The traffic cannot be recorded: " + fifo +
+                               ": a FIFO (named pipe); only a regular file or a character "
+                               "device such as /dev/null records.");
+  EXPECT_EQ(IdentityOf(fifo).type, S_IFIFO);
 }
 
 TEST_F(TrafficToolsTest, FindGoesRoundAndSaysWhenTheTextIsNowhere) {

@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QSaveFile>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -100,28 +99,23 @@ int Ports() {
   return 0;
 }
 
-// An output file opened before the module is touched, written at the end
-// in one piece (never half a file).
+// An output file checked before the module is touched, and written at the
+// end in one piece: a failed write leaves what was there as it was.
 class OutputFile {
  public:
-  explicit OutputFile(const std::string& path) : path_(path), file_(QString::fromStdString(path)) {}
-  bool Open(std::string* error) {
-    if (file_.open(QIODevice::WriteOnly)) return true;
-    *error = path_ + " cannot be written: " + file_.errorString().toStdString();
-    return false;
-  }
+  explicit OutputFile(const std::string& path) : file_(path) {}
+  bool Open(std::string* error) { return Done(file_.Open(), error); }
   bool Commit(const std::string& text, std::string* error) {
-    if (file_.write(text.data(), static_cast<qint64>(text.size())) ==
-            static_cast<qint64>(text.size()) &&
-        file_.commit())
-      return true;
-    *error = path_ + " cannot be written: " + file_.errorString().toStdString();
-    return false;
+    return Done(file_.Commit(text), error);
   }
 
  private:
-  std::string path_;
-  QSaveFile file_;
+  static bool Done(const std::string& why, std::string* error) {
+    if (why.empty()) return true;
+    *error = "cannot be written: " + why;
+    return false;
+  }
+  FileReplacement file_;
 };
 
 // What every command but "ports" shares: the options, the report and the link.
@@ -253,12 +247,28 @@ int ReadMemory(Session& s, const CliOptions& o) {
   JobResult job;
   const MemoryBytes bytes =
       s.Programmer().ReadBytes(static_cast<int>(from), count, &unanswered, &job);
-  if (!out.Commit(WriteIntelHex(bytes), &error)) return s.Report().Error(error);
-  s.Report().Say("saved", std::to_string(bytes.size()) + " of " + std::to_string(count) +
-                              " bytes read into " + o.Value("-o"));
+  const std::string read =
+      std::to_string(bytes.size()) + " of " + std::to_string(count) + " bytes read into ";
+  if (unanswered.empty() && job.end == JobEnd::Completed) {
+    if (!out.Commit(WriteIntelHex(bytes), &error)) return s.Report().Error(error);
+    s.Report().Say("saved", read + o.Value("-o"));
+    return 0;
+  }
+  // A partial image never replaces a file: it goes to a new one beside it.
+  std::string partial;
+  const std::string why =
+      bytes.empty() ? "no byte was read"
+                    : WriteNewFileBeside(o.Value("-o"), "partial", WriteIntelHex(bytes), &partial);
+  if (!why.empty()) {
+    s.Report().Say("unsaved",
+                   "nothing was saved (" + why + "); " + o.Value("-o") + " is left as it was");
+  } else {
+    s.Report().Say("saved", read + partial + " (the read was not complete; " + o.Value("-o") +
+                                " is left as it was)");
+  }
   for (const std::string& line : ReadLines(s.Programmer().LastRead()))
     s.Report().Say("unread", line);
-  return unanswered.empty() && job.end == JobEnd::Completed ? 0 : 1;
+  return 1;
 }
 
 int WriteBytes(Session& s, const MemoryBytes& bytes, bool verify, int moduleType) {
@@ -268,7 +278,7 @@ int WriteBytes(Session& s, const MemoryBytes& bytes, bool verify, int moduleType
 
 int WriteMemory(Session& s, const CliOptions& o) {
   std::string text;
-  if (const std::string why = ReadWholeFile(o.words[0], &text); !why.empty()) {
+  if (const std::string why = ReadWholeFile(o.words[0], kLargestImageFile, &text); !why.empty()) {
     return s.Report().Error(why);
   }
   MemoryBytes bytes;
@@ -308,7 +318,7 @@ int SaveProfile(Session& s, const CliOptions& o) {
 
 int Apply(Session& s, const CliOptions& o) {
   std::string text;
-  if (const std::string why = ReadWholeFile(o.words[0], &text); !why.empty()) {
+  if (const std::string why = ReadWholeFile(o.words[0], kLargestProfileFile, &text); !why.empty()) {
     return s.Report().Error(why);
   }
   ModuleProfile profile;
@@ -379,7 +389,7 @@ int ChannelPlan(Session& s, const CliOptions& o) {
   if (o.Has("--image")) {
     const std::string path = o.Value("--image");
     std::string text;
-    if (const std::string why = ReadWholeFile(path, &text); !why.empty())
+    if (const std::string why = ReadWholeFile(path, kLargestImageFile, &text); !why.empty())
       return s.Report().Error(why);
     FileError fault;
     if (!ParseIntelHex(text, &bytes, &fault)) return s.Report().Error(path + ": " + fault.Text());

@@ -1,9 +1,68 @@
 // Whole files read and written in one call, for the window's and the
 // command line's file items. Each returns "" on success, or the path and
 // the system's reason ("x.json: No such file or directory").
+//
+// Reading takes regular files only, up to a bound the caller gives: a FIFO,
+// a device (/dev/zero), a socket or a directory is refused without being
+// read, and the open never waits (O_NONBLOCK).
+//
+// Writing never destroys what was there: the bytes go to a temporary file
+// beside the target, which replaces the target by a rename only once every
+// byte is written and synced. A failed write leaves the old file as it was,
+// and its message says so. A symbolic link is followed: the file it points
+// to is replaced and the link stays. A character device (/dev/null,
+// /dev/full) is written in place, never replaced; a FIFO, socket, block
+// device or directory is refused (writing to a FIFO could wait for ever
+// for a reader).
+//
+// The POSIX implementation is whole_file_posix.cpp; another platform gives
+// its own beside it (CMake chooses).
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
 #include <string>
 
-std::string ReadWholeFile(const std::string& path, std::string* bytes);
+std::string ReadWholeFile(const std::string& path, size_t largest, std::string* bytes);
 std::string WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// A whole-file write in two steps, for a caller that checks the target
+// before it does the work whose result goes there: Open checks the target
+// and makes the temporary file; Commit writes and replaces. Destroyed
+// without a Commit, the temporary file is removed and the target untouched.
+class FileReplacement {
+ public:
+  explicit FileReplacement(std::string path);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  std::string Open();
+  std::string Commit(const std::string& bytes);
+
+ private:
+  std::string Failed(const std::string& reason);
+  void Discard();
+
+  std::string path_;    // as the caller named it, for messages
+  std::string target_;  // the file it names, after symbolic links
+  std::string temp_;    // beside target_; empty when writing in place
+  int fd_ = -1;
+  bool existed_ = false;  // a file was there to keep
+};
+
+// A file to write a record to as it grows (the traffic record): created, or
+// emptied once it is known to be a regular file; opened without waiting. A
+// FIFO, socket, block device or folder is refused untouched, a character
+// device (/dev/null) is written where it is. nullptr, with *why, when not.
+std::FILE* OpenRecordFile(const std::string& path, std::string* why);
+
+// What a file that is not a regular file is, for messages: "a FIFO (named
+// pipe)", "a character device", "a folder" ... (`mode` as stat gives it).
+std::string FileKindText(unsigned mode);
+
+// Writes `bytes` to a new file beside `path`, named with `tag` before the
+// extension ("m.hex", "partial" -> "m.partial.hex", then "m.partial-2.hex"
+// ...), never over an existing file. *written is the name used.
+std::string WriteNewFileBeside(const std::string& path, const std::string& tag,
+                               const std::string& bytes, std::string* written);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/whole_file.h"
+
 namespace {
 
 std::string Reason(int err) { return std::strerror(err); }
@@ -16,17 +18,19 @@ TrafficRecord::~TrafficRecord() { Stop(); }
 
 std::string TrafficRecord::Start(const std::string& path) {
   Stop();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return path + ": " + Reason(errno);
+  std::string why;
+  std::FILE* file = OpenRecordFile(path, &why);
+  if (!file) return why;
   struct stat st;
-  if (::fstat(::fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(::fileno(file), &st) != 0) {
+    why = path + ": " + Reason(errno);
     std::fclose(file);
-    return path + ": not a file";
+    return why;
   }
   static const char kHeader[] = "time,port,direction,hex,text\r\n";
   if (std::fwrite(kHeader, 1, sizeof kHeader - 1, file) != sizeof kHeader - 1 ||
       std::fflush(file) != 0) {
-    const std::string why = path + ": " + Reason(errno);
+    why = path + ": " + Reason(errno);
     std::fclose(file);
     return why;
   }

@@ -32,8 +32,10 @@ class TrafficRecord {
   TrafficRecord(const TrafficRecord&) = delete;
   TrafficRecord& operator=(const TrafficRecord&) = delete;
 
-  // Starts a new record in `path` (an existing file is replaced), ending any
-  // other. Returns "" or why the file cannot be written.
+  // Starts a new record in `path` (an existing file is emptied first),
+  // ending any other. Returns "" or why the file cannot be written. Never
+  // waits: a FIFO, socket or folder is refused untouched; a character device
+  // (/dev/null) is written where it is.
   std::string Start(const std::string& path);
   // Writes what is buffered and closes the file.
   void Stop();

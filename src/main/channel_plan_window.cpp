@@ -227,7 +227,8 @@ void ChannelPlanWindow::OpenClick() {
       this, QStringLiteral("Open Image"), QStringLiteral("Intel HEX files (*.hex);;All files (*)"));
   if (path.empty()) return;
   std::string text;
-  if (const std::string why = ReadWholeFile(path, &text); !why.empty()) return Say(why + ".");
+  if (const std::string why = ReadWholeFile(path, kLargestImageFile, &text); !why.empty())
+    return Say(why + ".");
   MemoryBytes bytes;
   FileError fault;
   if (!ParseIntelHex(text, &bytes, &fault)) return Say(path + ": " + fault.Text() + ".");

@@ -123,7 +123,7 @@ void TForm1::ApplyModuleProfile1Click() {
       ChooseFileToRead(this, QStringLiteral("Apply Module Profile"), kProfileFilter);
   if (path.empty()) return;
   std::string text;
-  std::string why = ReadWholeFile(path, &text);
+  std::string why = ReadWholeFile(path, kLargestProfileFile, &text);
   ModuleProfile profile;
   FileError fault;
   if (why.empty() && !ParseProfile(text, &profile, &fault)) why = path + ": " + fault.Text();

@@ -10,9 +10,14 @@
 // record within one run of consecutive addresses, then the end record.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "profile/memory_bytes.h"
+
+// The largest file taken as an image: a full image is under 1 KiB, so
+// anything near this is not one (and is not read whole).
+constexpr size_t kLargestImageFile = 256 * 1024;
 
 // False, with *error set, when `text` is not a valid image of the module's
 // memory; *bytes is then left empty.

@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cctype>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -27,11 +30,76 @@ int LineAtOffset(const std::string& text, int offset) {
 
 std::string Quoted(const QString& s) { return "\"" + s.toStdString() + "\""; }
 
+// One or two hexadecimal digits and nothing else (QString::toInt would take
+// blanks around them).
 bool ParseHexNumber(const QString& digits, int* value) {
   if (digits.isEmpty() || digits.size() > 2) return false;
+  for (const QChar c : digits)
+    if (!std::isxdigit(static_cast<unsigned char>(c.toLatin1())) || c.unicode() > 0x7F)
+      return false;
   bool ok = false;
   *value = digits.toInt(&ok, 16);
-  return ok && !digits.startsWith('+') && !digits.startsWith('-');
+  return ok;
+}
+
+// The JSON string whose opening quote is at *at, decoded; *at ends on its
+// closing quote. `text` is valid JSON.
+QString StringAt(const std::string& text, size_t* at) {
+  QString decoded;
+  std::string run;  // raw UTF-8 since the last escape
+  size_t i = *at + 1;
+  for (; i < text.size() && text[i] != '"'; ++i) {
+    if (text[i] != '\\') {
+      run += text[i];
+      continue;
+    }
+    decoded += QString::fromStdString(run);
+    run.clear();
+    const char e = text[++i];
+    if (e == 'u') {
+      decoded += QChar(static_cast<char16_t>(std::stoi(text.substr(i + 1, 4), nullptr, 16)));
+      i += 4;
+    } else {
+      static const std::string kFrom = "bfnrt", kTo = "\b\f\n\r\t";
+      const size_t k = kFrom.find(e);
+      decoded += QChar::fromLatin1(k == std::string::npos ? e : kTo[k]);
+    }
+  }
+  *at = i;
+  return decoded + QString::fromStdString(run);
+}
+
+// QJsonDocument keeps the last of two equal keys in an object without a
+// word; a profile with one is ambiguous, so the text is scanned for them.
+// The offset of the first key given again in its object, and the key.
+bool FindRepeatedKey(const std::string& text, size_t* offset, QString* key) {
+  struct Level {
+    bool object;
+    bool keyNext;
+    std::set<QString> keys;
+  };
+  std::vector<Level> levels;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '{' || c == '[') {
+      levels.push_back({c == '{', c == '{', {}});
+    } else if ((c == '}' || c == ']') && !levels.empty()) {
+      levels.pop_back();
+    } else if (c == ',' && !levels.empty()) {
+      levels.back().keyNext = levels.back().object;
+    } else if (c == '"') {
+      const size_t start = i;
+      const QString s = StringAt(text, &i);
+      if (levels.empty() || !levels.back().keyNext) continue;
+      levels.back().keyNext = false;
+      if (!levels.back().keys.insert(s).second) {
+        *offset = start;
+        *key = s;
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -66,6 +134,12 @@ bool ParseProfile(const std::string& text, ModuleProfile* profile, FileError* er
     *error = {LineOf(text, needle), what};
     return false;
   };
+  size_t repeatedAt = 0;
+  QString repeated;
+  if (FindRepeatedKey(text, &repeatedAt, &repeated)) {
+    *error = {LineAtOffset(text, static_cast<int>(repeatedAt)), Quoted(repeated) + " given twice"};
+    return false;
+  }
   if (!document.isObject()) return fail("", "a profile is a JSON object");
   const QJsonObject root = document.object();
   for (const QString& key : root.keys()) {

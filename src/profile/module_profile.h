@@ -17,10 +17,16 @@
 // "0x00" to "0xFF", its value two hexadecimal digits.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "profile/memory_bytes.h"
+
+// The largest file taken as a profile: a full one with its commands and a
+// long note is a few KiB, so anything near this is not one (and is not
+// read whole).
+constexpr size_t kLargestProfileFile = 256 * 1024;
 
 struct ModuleProfile {
   int moduleType = 2;  // the "Module Type:" choice: 0 TS, 1 RS, 2 TRS

@@ -18,9 +18,12 @@ struct CliRun {
   int status = -1;
 };
 
-inline CliRun Cli(const std::string& portDir, const std::string& args) {
+// `shell` runs first in the same shell ("ulimit -f 1;" for a limit the
+// program inherits).
+inline CliRun Cli(const std::string& portDir, const std::string& args,
+                  const std::string& shell = "") {
   const std::string command =
-      "env DAXO_PORT_DIR='" + portDir +
+      shell + "env DAXO_PORT_DIR='" + portDir +
       "' DAXO_NO_DEFAULT_PORTS=1 QT_QPA_PLATFORM=offscreen '" DAXO_CLI "' " + args + " 2>&1";
   CliRun run;
   FILE* pipe = ::popen(command.c_str(), "r");

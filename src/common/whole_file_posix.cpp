@@ -1,0 +1,271 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <utility>
+
+#include "common/whole_file.h"
+
+namespace {
+
+std::string Reason(int err) { return std::strerror(err); }
+
+std::string DirOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Every byte, across short writes and signals; 0 or the errno.
+int WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// The file a path names once symbolic links (of its last part) are followed;
+// the path itself when it is no link or names nothing yet.
+bool FollowLinks(const std::string& path, std::string* target, int* err) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *target = current;
+      return true;
+    }
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(current.c_str(), link, sizeof link - 1);
+    if (n < 0) {
+      *err = errno;
+      return false;
+    }
+    const std::string to(link, static_cast<size_t>(n));
+    current = to.front() == '/' ? to : DirOf(current) + "/" + to;
+  }
+  *err = ELOOP;
+  return false;
+}
+
+// The process's file-creation mask, read without changing it (umask() would
+// change it for every thread for a moment).
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Umask:", 0) == 0)
+      return static_cast<mode_t>(std::strtol(line.c_str() + 6, nullptr, 8));
+  }
+  return 022;
+}
+
+}  // namespace
+
+std::string FileKindText(unsigned mode) {
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISREG(mode)) return "a regular file";
+  return "not a regular file";
+}
+
+std::string ReadWholeFile(const std::string& path, size_t largest, std::string* bytes) {
+  // Non-blocking, so that a FIFO without a writer does not hold the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return path + ": " + Reason(errno);
+  struct stat st;
+  std::string why;
+  if (::fstat(fd, &st) != 0) {
+    why = path + ": " + Reason(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    why = path + ": " + FileKindText(st.st_mode) + ", not a regular file";
+  } else if (static_cast<unsigned long long>(st.st_size) > largest) {
+    why = path + ": " + std::to_string(st.st_size) +
+          " bytes, more than a file of this kind can be (at most " + std::to_string(largest) + ")";
+  }
+  if (!why.empty()) {
+    ::close(fd);
+    return why;
+  }
+  std::string read;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = path + ": " + Reason(errno);
+      break;
+    }
+    if (n == 0) break;
+    read.append(buffer, static_cast<size_t>(n));
+    if (read.size() > largest) {  // grown since it was measured
+      why = path + ": more than a file of this kind can be (at most " + std::to_string(largest) +
+            " bytes)";
+      break;
+    }
+  }
+  ::close(fd);
+  if (why.empty()) *bytes = std::move(read);
+  return why;
+}
+
+std::string WriteWholeFile(const std::string& path, const std::string& bytes) {
+  FileReplacement file(path);
+  if (std::string why = file.Open(); !why.empty()) return why;
+  return file.Commit(bytes);
+}
+
+FileReplacement::FileReplacement(std::string path) : path_(std::move(path)) {}
+
+FileReplacement::~FileReplacement() { Discard(); }
+
+void FileReplacement::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+std::string FileReplacement::Failed(const std::string& reason) {
+  Discard();
+  return path_ + ": " + reason + (existed_ ? "; the existing file is unchanged" : "");
+}
+
+std::string FileReplacement::Open() {
+  Discard();
+  existed_ = false;
+  int err = 0;
+  if (!FollowLinks(path_, &target_, &err)) return Failed(Reason(err));
+  struct stat st;
+  if (::stat(target_.c_str(), &st) != 0) {
+    if (errno != ENOENT) return Failed(Reason(errno));
+    st.st_mode = 0;
+  } else if (S_ISCHR(st.st_mode)) {
+    // A device such as /dev/null is written where it is, never replaced.
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) return Failed(Reason(errno));
+    struct stat opened;
+    if (::fstat(fd_, &opened) != 0 || !S_ISCHR(opened.st_mode))
+      return Failed("changed while it was opened");
+    return "";
+  } else if (!S_ISREG(st.st_mode)) {
+    return Failed(FileKindText(st.st_mode) +
+                  "; only a regular file or a character device such as /dev/null is written");
+  } else {
+    existed_ = true;
+  }
+  // Beside the target, so that the rename stays within one file system.
+  const std::string base = BaseOf(target_);
+  std::string temp =
+      DirOf(target_) + "/." + (base.size() < 200 ? base : std::string("daxo-save")) + ".XXXXXX";
+  fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd_ < 0) return Failed(Reason(errno));
+  temp_ = temp;
+  if (existed_) {
+    if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+      // Refused to a user who does not own the file: the mode is what matters.
+    }
+    ::fchmod(fd_, st.st_mode & 07777);
+  } else {
+    ::fchmod(fd_, 0666 & ~CurrentUmask());
+  }
+  return "";
+}
+
+std::string FileReplacement::Commit(const std::string& bytes) {
+  if (fd_ < 0) return Failed("not open");
+  if (const int err = WriteAll(fd_, bytes)) return Failed(Reason(err));
+  if (temp_.empty()) {  // a device, written in place
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    return closed == 0 ? "" : Failed(Reason(errno));
+  }
+  if (::fsync(fd_) != 0) return Failed(Reason(errno));
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (closed != 0) return Failed(Reason(errno));
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) return Failed(Reason(errno));
+  temp_.clear();
+  // The rename itself reaches the disk with its folder.
+  const int dir = ::open(DirOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return "";
+}
+
+std::FILE* OpenRecordFile(const std::string& path, std::string* why) {
+  // Opened without waiting (a FIFO without a reader would hold the window),
+  // checked, and only then emptied.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  struct stat st;
+  auto refused = [&] {
+    *why = path + ": " + FileKindText(st.st_mode) +
+           "; only a regular file or a character device such as /dev/null records";
+    return nullptr;
+  };
+  auto failed = [&](int err) {
+    *why = path + ": " + Reason(err);
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  };
+  if (fd < 0) {
+    const int err = errno;  // ENXIO: a FIFO without a reader, a socket
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))
+      return refused();
+    return failed(err);
+  }
+  if (::fstat(fd, &st) != 0) return failed(errno);
+  if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
+    ::close(fd);
+    return refused();
+  }
+  if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) return failed(errno);
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (!file) return failed(errno);
+  return file;
+}
+
+std::string WriteNewFileBeside(const std::string& path, const std::string& tag,
+                               const std::string& bytes, std::string* written) {
+  const size_t slash = path.rfind('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot <= nameStart) dot = path.size();  // no extension
+  const std::string stem = path.substr(0, dot), extension = path.substr(dot);
+  for (int n = 1; n <= 100; ++n) {
+    const std::string name =
+        stem + "." + tag + (n > 1 ? "-" + std::to_string(n) : std::string()) + extension;
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return name + ": " + Reason(errno);
+    int err = WriteAll(fd, bytes);
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) {
+      ::unlink(name.c_str());
+      return name + ": " + Reason(err);
+    }
+    *written = name;
+    return "";
+  }
+  return stem + "." + tag + extension + ": 100 such files exist already";
+}
