@@ -1,6 +1,7 @@
 // The main window shell: caption, pages, timers, menu, start-up and shutdown.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -21,9 +22,13 @@
 #include "app/eval_application.h"
 #include "common/convert.h"
 #include "freq/cc1000_calc.h"
+#include "main/channel_plan_window.h"
+#include "main/find_module_dialog.h"
+#include "main/link_stats_window.h"
 #include "main/log_view.h"
 #include "main/qt_message_boxes.h"
 #include "main/radio_group.h"
+#include "main/status_display.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
 #include "pty.h"
@@ -439,6 +444,42 @@ TEST(QtMessageBoxesTest, ASafeQuestionAnswersNoToEnterAndEscape) {
                          BoxButtons::YesNoDefaultNo),
               BoxResult::No)
         << key;
+  }
+}
+
+// The program's own menu items and the buttons of its own windows can be
+// reached with Alt and a letter, one letter per menu; View opens with Alt+V.
+TEST_F(MainWindowTest, OwnItemsAndButtonsHaveMnemonics) {
+  form_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  QMenu* view = form_.Status().View1;
+  QTest::keyClick(&form_, Qt::Key_V, Qt::AltModifier);
+  EXPECT_TRUE(form_.menuBar()->activeAction() == view->menuAction() || view->isVisible());
+  view->close();
+  form_.menuBar()->setActiveAction(nullptr);
+
+  auto mnemonic = [](const QString& text) {
+    const int at = text.indexOf(QLatin1Char('&'));
+    return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+  };
+  const std::set<QString> fixed = {"LoadSetup1", "SaveSetup1", "ChangeRS232Settings1", "N1"};
+  for (QAction* menuAction : form_.menuBar()->actions()) {
+    std::set<QChar> letters;
+    for (QAction* action : menuAction->menu()->actions()) {
+      if (action->isSeparator() || fixed.count(action->objectName())) continue;
+      const QChar letter = mnemonic(action->text());
+      EXPECT_FALSE(letter.isNull()) << action->text().toStdString();
+      EXPECT_TRUE(letters.insert(letter).second) << action->text().toStdString();
+    }
+  }
+  FindModuleDialog find({}, &form_);
+  for (QWidget* window :
+       std::initializer_list<QWidget*>{&form_.LinkStatsView(), &form_.ChannelPlanView(), &find}) {
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+      if (!button->isVisibleTo(window) || button->text().isEmpty()) continue;
+      EXPECT_FALSE(mnemonic(button->text()).isNull())
+          << window->objectName().toStdString() << ": " << button->text().toStdString();
+    }
   }
 }
 

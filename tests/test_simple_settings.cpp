@@ -6,8 +6,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
+#include "main/line_history.h"
 #include "main/radio_group.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
@@ -179,6 +181,59 @@ TEST_F(SimpleSettingsTest, TypedCommandsGoOutAsTyped) {
   ui_.Edit15->clear();
   ui_.Button3->click();  // an empty command still goes through SendCommand
   EXPECT_EQ(ui_.Memo2->Text(), "SENT:\t\t\r\n");
+}
+
+// Enter in the two boxes that send does what their buttons do; Up and Down
+// recall what was sent, none twice in a row, and Down past the newest
+// brings back what was being typed.
+TEST_F(SimpleSettingsTest, EnterSendsAndUpAndDownRecallWhatWasSent) {
+  ui_.Edit15->setText(QStringLiteral("QX_CMD#C7"));
+  QTest::keyClick(ui_.Edit15, Qt::Key_Return);
+  ExpectExchange("QX_CMD#C7");
+  Reset();
+  QTest::keyClick(ui_.Edit15, Qt::Key_Return);  // the same again: sent, kept once
+  ExpectExchange("QX_CMD#C7");
+  Reset();
+  ui_.Edit15->setText(QStringLiteral("QX_CMD#P5"));
+  ui_.Button3->click();  // by the button: kept all the same
+  ExpectExchange("QX_CMD#P5");
+
+  ui_.Edit15->setText(QStringLiteral("QX_CMD#H"));  // being typed
+  const struct {
+    Qt::Key key;
+    const char* shown;
+  } walk[] = {{Qt::Key_Up, "QX_CMD#P5"},   {Qt::Key_Up, "QX_CMD#C7"},  {Qt::Key_Up, "QX_CMD#C7"},
+              {Qt::Key_Down, "QX_CMD#P5"}, {Qt::Key_Down, "QX_CMD#H"}, {Qt::Key_Down, "QX_CMD#H"}};
+  for (const auto& step : walk) {
+    QTest::keyClick(ui_.Edit15, step.key);
+    EXPECT_EQ(ui_.Edit15->text().toStdString(), step.shown);
+  }
+
+  // "Text To Send:" sends on Enter exactly what "Send Text" sends.
+  ui_.PageControl1->setCurrentWidget(ui_.TabSheet2);
+  Reset();
+  ui_.BitBtn6->click();
+  ASSERT_TRUE(WaitFor([&] { return module_.Received() == "Tavimo Evaluation Test"; }))
+      << module_.Received();
+  const std::string byButton = ui_.Memo2->Text();
+  Reset();
+  QTest::keyClick(ui_.Edit20, Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] { return module_.Received() == "Tavimo Evaluation Test"; }))
+      << module_.Received();
+  EXPECT_EQ(ui_.Memo2->Text(), byButton);
+  ui_.Edit20->clear();
+  QTest::keyClick(ui_.Edit20, Qt::Key_Up);
+  EXPECT_EQ(ui_.Edit20->text(), QStringLiteral("Tavimo Evaluation Test"));
+
+  // At most the last fifty.
+  for (int i = 0; i < 60; ++i) {
+    ui_.Edit15->setText(QString::number(i));
+    emit ui_.Button3->pressed();  // kept as a click keeps it, without sending
+  }
+  const auto& entries = ui_.Edit15->findChild<LineHistory*>()->Entries();
+  ASSERT_EQ(entries.size(), LineHistory::kLength);
+  EXPECT_EQ(entries.front(), QStringLiteral("10"));
+  EXPECT_EQ(entries.back(), QStringLiteral("59"));
 }
 
 class TransmitOnlyModuleTest : public SimpleSettingsTest {

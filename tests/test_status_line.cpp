@@ -18,6 +18,7 @@
 #include <tuple>
 
 #include "core/job_outcome.h"
+#include "main/eliding_label.h"
 #include "main/radio_group.h"
 #include "main/status_display.h"
 #include "memory/memory_map.h"
@@ -168,6 +169,28 @@ TEST_F(ShowStatusChoiceTest, IsKeptForTheNextStartAndAStoreThatFailsSaysSoOnce) 
   const std::string text((std::istreambuf_iterator<char>(stored)),
                          std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("Com=COM1"), std::string::npos) << text;
+}
+
+// At the window's width a long line is cut with "…", never mid-text without
+// a sign, and the whole line is its tooltip.
+TEST_F(ShowStatusChoiceTest, ALineTooLongForTheWindowIsCutVisiblyAndWholeInItsTooltip) {
+  ShowStatus(form_)->trigger();
+  form_.show();
+  ElidingLabel* label = form_.Status().StatusText;
+  ASSERT_TRUE(WaitFor([&] { return label->width() > 0; }));
+  const QString port = label->text();
+  EXPECT_EQ(label->toolTip(), port);
+  form_.Status().Update([](StatusLine& line) {
+    line.SetRecording(std::string(400, 'r') + ".csv");  // the record's path comes last
+  });
+  const QString whole = label->text();
+  EXPECT_TRUE(whole.startsWith(port)) << whole.toStdString();  // port first, record last
+  EXPECT_EQ(label->toolTip(), whole);
+  const QString shown = label->ShownText();
+  ASSERT_NE(shown, whole);
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+  EXPECT_LE(label->width(), form_.width());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QScrollBar>
+#include <QValueAxis>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -337,6 +339,20 @@ TEST_F(LinkStatsTestPage, CountsTheTextsAFarStationReturnsAndLoses) {
   EXPECT_EQ(window.SentValue->text(), QString::number(texts));
   EXPECT_EQ(window.ReturnedValue->text(), QString::number(far.returned));
   EXPECT_EQ(window.RoundTripSeries->count(), far.returned);
+  // The chart's ticks fall on round values: a step of 1, 2 or 5 times a
+  // power of ten, from a multiple of it.
+  for (QAbstractAxis* abstract : window.RoundTripSeries->attachedAxes()) {
+    auto* axis = static_cast<QValueAxis*>(abstract);
+    const double step = axis->tickInterval();
+    const double power = std::pow(10.0, std::floor(std::log10(step)));
+    const double factor = step / power;
+    EXPECT_TRUE(std::abs(factor - 1) < 1e-9 || std::abs(factor - 2) < 1e-9 ||
+                std::abs(factor - 5) < 1e-9)
+        << axis->titleText().toStdString() << " " << step;
+    for (double end : {axis->min(), axis->max()})
+      EXPECT_NEAR(std::remainder(end, step), 0, 1e-9) << axis->titleText().toStdString() << end;
+  }
+  EXPECT_GE(window.RoundTripSeries->attachedAxes().size(), 2);
 
   const std::string path = Temp("stats.csv");
   ChooseFile(path);

@@ -26,10 +26,10 @@ FindModuleDialog::FindModuleDialog(std::vector<std::string> ports, QWidget* pare
   FindResult = new QLabel(this);
   FindResult->setObjectName(QStringLiteral("FindResult"));
   FindResult->setWordWrap(true);
-  UseButton = new QPushButton(QStringLiteral("Use This Port and Rate"), this);
+  UseButton = new QPushButton(QStringLiteral("&Use This Port and Rate"), this);
   UseButton->setObjectName(QStringLiteral("UseButton"));
   UseButton->setEnabled(false);
-  auto* close = new QPushButton(QStringLiteral("Close"), this);
+  auto* close = new QPushButton(QStringLiteral("&Close"), this);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(UseButton);

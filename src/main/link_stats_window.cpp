@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 #include "common/message_boxes.h"
 #include "common/whole_file.h"
@@ -26,6 +27,26 @@ QLabel* Value(QWidget* parent, const char* name) {
 }
 
 QString Ms(double ms) { return QString::number(ms, 'f', 1) + QStringLiteral(" ms"); }
+
+// A tick step of 1, 2 or 5 times a power of ten that divides `span` into at
+// most `ticks` parts: ticks at round values (50, 100, 150), not at 62.9.
+double RoundStep(double span, int ticks) {
+  const double rough = span / ticks;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  for (double factor : {1.0, 2.0, 5.0}) {
+    if (factor * power >= rough) return factor * power;
+  }
+  return 10 * power;
+}
+
+// Ticks every round step from `low`, up to the first round value at or above `high`.
+void RoundTicks(QValueAxis* axis, double low, double high, double smallestStep) {
+  const double step = std::max(smallestStep, RoundStep(high - low, 6));
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(low);
+  axis->setTickInterval(step);
+  axis->setRange(low, low + std::ceil((high - low) / step) * step);
+}
 
 }  // namespace
 
@@ -60,6 +81,7 @@ LinkStatsWindow::LinkStatsWindow(LinkStats& stats, std::function<void()> reset, 
   percent_ = new QValueAxis;
   percent_->setTitleText(QStringLiteral("% lost"));
   percent_->setRange(0, 100);
+  percent_->setTickCount(6);  // every 20 %
   chart->addAxis(texts_, Qt::AlignBottom);
   chart->addAxis(milliseconds_, Qt::AlignLeft);
   chart->addAxis(percent_, Qt::AlignRight);
@@ -77,11 +99,11 @@ LinkStatsWindow::LinkStatsWindow(LinkStats& stats, std::function<void()> reset, 
       this);
   note->setWordWrap(true);
 
-  ResetButton = new QPushButton(QStringLiteral("Reset"), this);
+  ResetButton = new QPushButton(QStringLiteral("&Reset"), this);
   ResetButton->setObjectName(QStringLiteral("ResetButton"));
-  SaveButton = new QPushButton(QStringLiteral("Save..."), this);
+  SaveButton = new QPushButton(QStringLiteral("&Save..."), this);
   SaveButton->setObjectName(QStringLiteral("SaveButton"));
-  auto* close = new QPushButton(QStringLiteral("Close"), this);
+  auto* close = new QPushButton(QStringLiteral("&Close"), this);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ResetButton);
@@ -147,8 +169,8 @@ void LinkStatsWindow::Refresh() {
   }
   RoundTripSeries->replace(roundTrips);
   LostSeries->replace(lost);
-  texts_->setRange(1, std::max(10, stats_.SentCount()));
-  milliseconds_->setRange(0, std::max(10.0, stats_.WorstRoundTripMs() * 1.1));
+  RoundTicks(texts_, 0, std::max(10, stats_.SentCount()), 1);
+  RoundTicks(milliseconds_, 0, std::max(10.0, stats_.WorstRoundTripMs() * 1.1), 0);
 }
 
 void LinkStatsWindow::SaveClick() {

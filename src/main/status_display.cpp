@@ -8,19 +8,19 @@
 #include <QStatusBar>
 
 #include "common/message_boxes.h"
+#include "main/eliding_label.h"
 #include "serial/settings_store.h"
 
 StatusDisplay::StatusDisplay(QMainWindow& window) : QObject(&window) {
-  View1 = window.menuBar()->addMenu(QStringLiteral("View"));
+  View1 = window.menuBar()->addMenu(QStringLiteral("&View"));
   View1->setObjectName(QStringLiteral("View1"));
-  ShowStatus1 = View1->addAction(QStringLiteral("Show Status"));
+  ShowStatus1 = View1->addAction(QStringLiteral("Show &Status"));
   ShowStatus1->setObjectName(QStringLiteral("ShowStatus1"));
   ShowStatus1->setCheckable(true);
   ShowStatus1->setChecked(PortSettingsStore(kStoreKey).ReadString("ShowStatus") == "1");
 
-  StatusText = new QLabel(window.statusBar());
+  StatusText = new ElidingLabel(window.statusBar());
   StatusText->setObjectName(QStringLiteral("StatusText"));
-  StatusText->setTextFormat(Qt::PlainText);
   window.statusBar()->addWidget(StatusText, 1);
   Show();
   connect(ShowStatus1, &QAction::triggered, this,
@@ -31,7 +31,7 @@ bool StatusDisplay::Shown() const { return ShowStatus1->isChecked(); }
 
 void StatusDisplay::Update(const std::function<void(StatusLine&)>& change) {
   change(line_);
-  if (Shown()) StatusText->setText(QString::fromStdString(line_.Text()));
+  if (Shown()) StatusText->SetWholeText(QString::fromStdString(line_.Text()));
 }
 
 void StatusDisplay::Post(std::function<void(StatusLine&)> change) {
@@ -55,5 +55,5 @@ void StatusDisplay::ShowStatus1Click() {
 void StatusDisplay::Show() {
   shown_.store(Shown());
   StatusText->setVisible(Shown());
-  StatusText->setText(Shown() ? QString::fromStdString(line_.Text()) : QString());
+  StatusText->SetWholeText(Shown() ? QString::fromStdString(line_.Text()) : QString());
 }

@@ -15,8 +15,8 @@
 #include "common/main_thread_queue.h"
 #include "core/status_text.h"
 
+class ElidingLabel;
 class QAction;
-class QLabel;
 class QMainWindow;
 class QMenu;
 
@@ -41,7 +41,9 @@ class StatusDisplay : public QObject {
   bool Shown() const;
   QMenu* View1 = nullptr;
   QAction* ShowStatus1 = nullptr;
-  QLabel* StatusText = nullptr;
+  // The line, cut with "…" where the window is too narrow; the whole line
+  // is its tooltip.
+  ElidingLabel* StatusText = nullptr;
 
  private:
   void ShowStatus1Click();

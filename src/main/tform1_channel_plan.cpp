@@ -14,7 +14,7 @@
 #include "ui_tform1.h"
 
 void TForm1::SetUpChannelPlan() {
-  ChannelPlan1 = status_->View1->addAction(QStringLiteral("Channel Plan..."));
+  ChannelPlan1 = status_->View1->addAction(QStringLiteral("&Channel Plan..."));
   ChannelPlan1->setObjectName(QStringLiteral("ChannelPlan1"));
   connect(ChannelPlan1, &QAction::triggered, this,
           [this] { Guarded([this] { ChannelPlan1Click(); }); });

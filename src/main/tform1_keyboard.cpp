@@ -1,6 +1,6 @@
 // The keyboard and the logs' columns: the File menu's keys, the Simple
-// Settings page's tab order, and the tab stops that line up the text after
-// the logs' two prefixes.
+// Settings page's tab order, Enter and a history in the two boxes that send,
+// and the tab stops that line up the text after the logs' two prefixes.
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QMenuBar>
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "main/line_history.h"
 #include "main/log_view.h"
 #include "main/radio_group.h"
 #include "main/text_memo.h"
@@ -66,4 +67,7 @@ void TForm1::SetUpKeyboard() {
             [this] { ui->MainMenu1->setActiveAction(ui->File1->menuAction()); });
   }
   TabOrderByPosition(ui->TabSheet5);
+  // Enter sends what the box holds, and Up and Down recall what was sent.
+  new LineHistory(ui->Edit15, ui->Button3);  // "Manual Command:", "Send Command"
+  new LineHistory(ui->Edit20, ui->BitBtn6);  // "Text To Send:", "Send Text"
 }

@@ -41,10 +41,10 @@ std::vector<std::string> OpenablePorts() {
 
 void TForm1::SetUpPortTools() {
   QAction* before = RecordTraffic1;
-  FindModule1 = new QAction(QStringLiteral("Find Module..."), this);
+  FindModule1 = new QAction(QStringLiteral("&Find Module..."), this);
   FindModule1->setObjectName(QStringLiteral("FindModule1"));
   ui->File1->insertAction(before, FindModule1);
-  ReconnectAutomatically1 = new QAction(QStringLiteral("Reconnect Automatically"), this);
+  ReconnectAutomatically1 = new QAction(QStringLiteral("Reconnect &Automatically"), this);
   ReconnectAutomatically1->setObjectName(QStringLiteral("ReconnectAutomatically1"));
   ReconnectAutomatically1->setCheckable(true);
   ReconnectAutomatically1->setChecked(PortSettingsStore(kReconnectKey).ReadString("Automatic") ==

@@ -44,9 +44,9 @@ std::string Joined(const std::vector<std::string>& lines) {
 }  // namespace
 
 void TForm1::SetUpProfiles() {
-  SaveModuleProfile1 = new QAction(QStringLiteral("Save Module Profile..."), this);
+  SaveModuleProfile1 = new QAction(QStringLiteral("Save Module &Profile..."), this);
   SaveModuleProfile1->setObjectName(QStringLiteral("SaveModuleProfile1"));
-  ApplyModuleProfile1 = new QAction(QStringLiteral("Apply Module Profile..."), this);
+  ApplyModuleProfile1 = new QAction(QStringLiteral("App&ly Module Profile..."), this);
   ApplyModuleProfile1->setObjectName(QStringLiteral("ApplyModuleProfile1"));
   // After the disabled "Load Setup" and "Save Setup", which stay as they are.
   ui->File1->insertAction(ui->ChangeRS232Settings1, SaveModuleProfile1);

@@ -16,7 +16,7 @@
 
 void TForm1::SetUpTools() {
   // File, "Record Traffic...", before the separator above "Exit".
-  RecordTraffic1 = new QAction(QStringLiteral("Record Traffic..."), this);
+  RecordTraffic1 = new QAction(QStringLiteral("Record &Traffic..."), this);
   RecordTraffic1->setObjectName(QStringLiteral("RecordTraffic1"));
   RecordTraffic1->setCheckable(true);
   QAction* before = ui->Exit1;
@@ -36,7 +36,7 @@ void TForm1::SetUpTools() {
 
   logMenu_ = new LogMenu(*ui->Memo2, *this);
 
-  LinkTestStatistics1 = status_->View1->addAction(QStringLiteral("Link Test Statistics..."));
+  LinkTestStatistics1 = status_->View1->addAction(QStringLiteral("&Link Test Statistics..."));
   LinkTestStatistics1->setObjectName(QStringLiteral("LinkTestStatistics1"));
   connect(LinkTestStatistics1, &QAction::triggered, this,
           [this] { Guarded([this] { LinkTestStatistics1Click(); }); });
