@@ -77,6 +77,7 @@ TEST_F(FindModuleTest, FindsTheModuleAtItsRateAmongOtherPortsAndUsesIt) {
   EXPECT_EQ(answers[0].baud, 9600);
   EXPECT_EQ(answers[0].reply, "DAXO Tavimo virtual module V1.00");
   EXPECT_TRUE(result.contains("transmit-only")) << result.toStdString();
+  EXPECT_TRUE(result.contains("press \"Use This Port and Rate\"")) << result.toStdString();
   // Used and kept as the settings dialog's OK would.
   ASSERT_EQ(form_.Comms->State(), SerialComms::PortState::Open);
   EXPECT_EQ(form_.Comms->GetPort(), "COM1");

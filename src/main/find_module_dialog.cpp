@@ -111,7 +111,7 @@ void FindModuleDialog::Done() {
   } else {
     result = QStringLiteral("%1 module(s) answered. Choose one and press \"%2\".")
                  .arg(answers_.size())
-                 .arg(UseButton->text());
+                 .arg(UseButton->text().remove(QLatin1Char('&')));
     AnswerList->setCurrentRow(0);
   }
   result +=
