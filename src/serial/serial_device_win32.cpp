@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -86,7 +87,8 @@ struct SerialDevice::Native {
   // Receiving (the reading thread only).
   Overlapped read;
   unsigned char byte = 0;  // the waiting read's byte
-  bool held = false;       // `byte` arrived and is not handed out yet
+  std::atomic<bool> held{
+      false};  // `byte` arrived and is not handed out yet (read by InputQueueCount)
   // Sending (the writing thread only).
   Overlapped write;
   char out[kWriteBuffer];
@@ -133,7 +135,11 @@ struct SerialDevice::Native {
   bool FinishWrite() {
     DWORD done = 0;
     write.pending = false;
-    if (!::GetOverlappedResult(handle, &write.ov, &done, FALSE)) return false;
+    if (!::GetOverlappedResult(handle, &write.ov, &done, FALSE)) {
+      // Some drivers end a write at its time-out with an error: not a lost line.
+      const DWORD code = ::GetLastError();
+      if (code != ERROR_COUNTER_TIMEOUT && code != ERROR_SEM_TIMEOUT) return false;
+    }
     if (done < outSize) {
       qCDebug(lcSerial, "write time-out: %lu of %lu bytes sent", static_cast<unsigned long>(done),
               static_cast<unsigned long>(outSize));
