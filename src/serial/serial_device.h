@@ -42,7 +42,8 @@ class SerialDevice {
   enum class WaitFor {
     Input,    // received bytes to Read
     Output,   // room to WriteSome again (on Windows: the write in hand is done)
-    Failure,  // nothing from the line but its failure
+    Failure,  // nothing from the line but its failure (on Windows seen
+              // only while the wait for input left a read under way)
   };
   enum class WaitResult { Ready, Woken, TimedOut, Failed };
   // Waits until the line is ready for `what`, `waker` (may be null) is woken

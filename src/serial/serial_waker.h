@@ -1,14 +1,15 @@
 // SerialWaker: wakes a thread that waits on a serial device.
 //
-// A thread blocked in SerialDevice::WaitReadable or WaitWritable returns
-// when the waker it passed is woken: the receive thread for a new hook or
-// chunk size or for its end, the writer thread for its end. Wakes do not
-// pile up: one Drain() takes all that came since the last one, and a wake
-// that came before a wait began ends that wait at once.
+// A thread blocked in SerialDevice::Wait returns when the waker it passed
+// is woken: the receive thread for a new hook or chunk size or for its end,
+// the writer thread for its end. Wakes do not pile up: the wait they end
+// takes all that came since the last one, and a wake that came before a
+// wait began ends that wait at once.
 //
-// Threading: Wake() may be called from any thread; Drain() only by the
-// thread that waits. The object is realised with the device, per platform
-// (an eventfd on Linux, an event on Windows).
+// Threading: Wake() may be called from any thread; Drain() (which the
+// device's Wait calls for its caller) only by the thread that waits. The
+// object is realised with the device, per platform (an eventfd on Linux,
+// an event on Windows).
 #pragma once
 
 #include <cstdint>
