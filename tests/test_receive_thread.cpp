@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "hook_recorder.h"
@@ -10,6 +11,7 @@
 #include "serial/rs232_thread.h"
 #include "serial/serial_comms.h"
 #include "serial/serial_device.h"
+#include "serial/serial_waker.h"
 
 namespace {
 
@@ -170,6 +172,49 @@ TEST_F(ReceiveThreadTest, HangUpStopsDeliveriesWithOneMessage) {
   ASSERT_TRUE(Recorder().WaitForCount(2));
   EXPECT_EQ(Recorder().AllBytes(), "ab");
   EXPECT_EQ(boxes_.Shown().size(), 1u);
+}
+
+// The device's wait, which every thread of the serial layer blocks in: it
+// ends for its waker, for the line and for a hang-up, and only for those.
+TEST_F(ReceiveThreadTest, DeviceWaitEndsForAWakeTheLineOrAHangUp) {
+  using Wait = SerialDevice::WaitFor;
+  using Result = SerialDevice::WaitResult;
+  auto device = SerialDevice::Open(pty_.SlavePath());
+  ASSERT_TRUE(device);
+  SerialWaker waker;
+
+  waker.Wake();  // before the wait: ends it at once, and is used up
+  waker.Wake();
+  EXPECT_EQ(device->Wait(Wait::Input, &waker, 5000), Result::Woken);
+  EXPECT_EQ(device->Wait(Wait::Input, &waker, 0), Result::TimedOut);
+
+  auto woken =
+      std::async(std::launch::async, [&] { return device->Wait(Wait::Input, &waker, -1); });
+  waker.Wake();  // during a wait without a bound
+  EXPECT_EQ(woken.get(), Result::Woken);
+
+  pty_.Write("x");
+  EXPECT_EQ(device->Wait(Wait::Failure, &waker, 0), Result::TimedOut);  // data is no failure
+  EXPECT_EQ(device->Wait(Wait::Input, &waker, 5000), Result::Ready);
+  char byte = 0;
+  std::string error;
+  EXPECT_EQ(device->Read(&byte, 1, &error), 1);
+  EXPECT_EQ(byte, 'x');
+  EXPECT_EQ(device->Wait(Wait::Output, &waker, 5000), Result::Ready);
+
+  pty_.HangUp();
+  // A wait for input ends; the failure shows there or in the read after it.
+  error.clear();
+  const Result input = device->Wait(Wait::Input, &waker, 5000, &error);
+  if (input == Result::Ready) {
+    EXPECT_EQ(device->Read(&byte, 1, &error), -1);
+  } else {
+    EXPECT_EQ(input, Result::Failed);
+  }
+  EXPECT_FALSE(error.empty());
+  error.clear();
+  EXPECT_EQ(device->Wait(Wait::Failure, &waker, 5000, &error), Result::Failed);
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

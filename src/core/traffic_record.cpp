@@ -2,9 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <QDateTime>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "common/whole_file.h"
 
@@ -112,19 +113,16 @@ std::string TrafficRecord::Fail(const std::string& why) {
 }
 
 std::string TrafficRecord::TimeText(std::chrono::system_clock::time_point time) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count() % 1000;
-  std::tm local{};
-  ::localtime_r(&seconds, &local);
-  char text[64];
-  const size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-  const long offset = local.tm_gmtoff / 60;  // minutes east of UTC
-  const long absolute = offset < 0 ? -offset : offset;
-  std::snprintf(text + n, sizeof text - n, ".%03d%c%02ld:%02ld",
-                static_cast<int>(ms < 0 ? ms + 1000 : ms), offset < 0 ? '-' : '+', absolute / 60,
+  // Qt's local time follows TZ as the C library does, on every platform.
+  const QDateTime local = QDateTime::fromMSecsSinceEpoch(
+      std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count(),
+      Qt::LocalTime);
+  const int offset = local.offsetFromUtc() / 60;  // minutes east of UTC
+  const int absolute = offset < 0 ? -offset : offset;
+  char zone[16];
+  std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', absolute / 60,
                 absolute % 60);
-  return text;
+  return local.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")).toStdString() + zone;
 }
 
 std::string TrafficRecord::HexText(const char* data, size_t size) {

@@ -126,6 +126,10 @@ bool ModuleProgrammer::WaitEvenIfCancelled(const std::function<bool()>& done, in
   while (!done()) {
     if (deadline.hasExpired()) return false;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // On Windows the wake-up for an event posted from another thread only
+    // schedules its delivery, and the next processEvents would deliver it
+    // and then wait for more: deliver it now, before looking again.
+    QCoreApplication::sendPostedEvents();
   }
   return true;
 }

@@ -35,3 +35,19 @@ struct CommTimeouts {
   uint32_t WriteTotalTimeoutMultiplier = 0;
   uint32_t WriteTotalTimeoutConstant = 0;
 };
+
+// Beyond what any serial adapter runs at; "-1" typed as a rate reads as 4294967295.
+constexpr uint32_t kMaxBaudRate = 12'000'000;
+
+// False for a record that no serial line can take: data bits outside 5 to 8,
+// "1.5" stop bits without 5 data bits, two stop bits with 5 data bits, a
+// zero rate or one above kMaxBaudRate, or a field out of its range.
+inline bool IsAcceptableLineSettings(const LineSettings& s) {
+  if (s.BaudRate == 0 || s.BaudRate > kMaxBaudRate || s.ByteSize < 5 || s.ByteSize > 8)
+    return false;
+  if (s.Parity > 4 || s.StopBits > 2 || s.fRtsControl > 3) return false;
+  // One and a half stop bits exist only with 5 data bits, two only without.
+  if (s.StopBits == 1 && s.ByteSize != 5) return false;
+  if (s.StopBits == 2 && s.ByteSize == 5) return false;
+  return true;
+}

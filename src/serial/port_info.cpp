@@ -70,17 +70,6 @@ PortDescription DescribePort(const std::string& name) {
   return port;
 }
 
-std::string DescriptionText(const PortDescription& port) {
-  if (port.device.empty()) return port.name + ": no device";
-  std::string text = port.name + " -> " + port.device;
-  for (const std::string* part : {&port.manufacturer, &port.product}) {
-    if (!part->empty()) text += ", " + *part;
-  }
-  if (!port.serialNumber.empty()) text += ", serial " + port.serialNumber;
-  if (port.HasStableName()) text += " (fixed name)";
-  return text;
-}
-
 std::string GiveStableName(const std::string& name, const std::string& stableLink) {
   const int n = ComPortNumber(name);
   if (n == 0) return name + " is not a COM name";

@@ -14,6 +14,11 @@
 //     variable DAXO_NO_DEFAULT_PORTS set (non-empty) the table is not used:
 //     only the ports directory names ports.
 //  Anything else names no device: the empty path, which never opens.
+//
+// On Windows (port_names_win32.cpp) "COMn" is the device "\\.\COMn" and
+// there is no default table; the ports directory ($DAXO_PORT_DIR, else
+// %APPDATA%\DAXO\ports) is consulted only when DAXO_PORT_DIR is set, for
+// tests: an entry "COMn" there is a text file naming the device.
 #pragma once
 
 #include <string>

@@ -1,25 +1,17 @@
 #include "serial/port_writer.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <cstdint>
-
 #include "common/message_boxes.h"
 #include "serial/serial_device.h"
 
 PortWriter::PortWriter(const SerialDevice& device, const CommTimeouts& timeouts)
-    : device_(device),
-      timeouts_(timeouts),
-      wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      thread_([this] { Run(); }) {}
+    : device_(device), timeouts_(timeouts), thread_([this] { Run(); }) {}
 
 PortWriter::~PortWriter() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
-  Wake();
+  waker_.Wake();
   changed_.notify_all();
   thread_.join();
   // A last try at what is queued (a final "ACK", say), without waiting.
@@ -29,7 +21,6 @@ PortWriter::~PortWriter() {
       break;
     }
   }
-  if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 PortWriter::Clock::duration PortWriter::Budget(size_t size) const {
@@ -126,10 +117,10 @@ bool PortWriter::Deliver(Block& block) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(block.deadline - Clock::now());
     if (left.count() <= 0) break;
-    const int ready = device_.WaitWritable(wakeFd_, static_cast<int>(left.count()));
-    if (ready < 0) return false;
-    if (ready == 0) {
-      DrainWake();
+    const SerialDevice::WaitResult ready =
+        device_.Wait(SerialDevice::WaitFor::Output, &waker_, static_cast<int>(left.count()));
+    if (ready == SerialDevice::WaitResult::Failed) return false;
+    if (ready == SerialDevice::WaitResult::Woken) {
       std::lock_guard<std::mutex> lock(mutex_);
       if (stop_) break;
     }
@@ -148,14 +139,4 @@ void PortWriter::Dropped(size_t bytes) {
                    " bytes were not sent.\n\nCheck the cable and the flow control (\"HARDWARE\" "
                    "needs the module to raise CTS).",
                BoxIcon::Warning, BoxButtons::Ok);
-}
-
-void PortWriter::Wake() {
-  const uint64_t one = 1;
-  [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
-}
-
-void PortWriter::DrainWake() {
-  uint64_t count;
-  [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
 }

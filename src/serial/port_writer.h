@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "serial/line_settings.h"
+#include "serial/serial_waker.h"
 
 class SerialDevice;
 
@@ -56,13 +57,11 @@ class PortWriter {
   // Writes `block` within its time-out; false when the line failed.
   bool Deliver(Block& block);
   void Dropped(size_t bytes);  // writer thread, the lock not held: says so once
-  void Wake();
-  void DrainWake();
   Clock::duration Budget(size_t size) const;
 
   const SerialDevice& device_;
   const CommTimeouts timeouts_;
-  int wakeFd_;
+  SerialWaker waker_;  // ends a wait for the line when the writer stops
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Block> queue_;  // guarded by mutex_, as are the members below

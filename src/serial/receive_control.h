@@ -1,6 +1,6 @@
 // What a port's receive thread reads at every pass: the chunk size and the
-// hook, each an atomic replaced whole, plus the wake-up descriptor that tells
-// a waiting thread to look at them again.
+// hook, each an atomic replaced whole, plus the waker that tells a waiting
+// thread to look at them again.
 //
 // SerialComms owns one ReceiveControl for its whole life and hands it to
 // every receive thread it starts, so the chunk size and hook carry over
@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "serial/receive_hook.h"
+#include "serial/serial_waker.h"
 
 class PortTap;
 
@@ -18,8 +19,7 @@ class ReceiveControl {
  public:
   static constexpr int kMaxChunk = 99;  // the receive buffer is 100 bytes
 
-  ReceiveControl();
-  ~ReceiveControl();
+  ReceiveControl() = default;
   ReceiveControl(const ReceiveControl&) = delete;
   ReceiveControl& operator=(const ReceiveControl&) = delete;
 
@@ -33,13 +33,12 @@ class ReceiveControl {
   PortTap* Tap() const { return tap_.load(); }
 
   // Wakes the receive thread if it is waiting.
-  void Wake();
-  int WakeFd() const { return wakeFd_; }
-  void DrainWake();
+  void Wake() { waker_.Wake(); }
+  SerialWaker& Waker() { return waker_; }
 
  private:
   std::atomic<int> chunkSize_{1};
   std::atomic<ReceiveHook> hook_{nullptr};
   std::atomic<PortTap*> tap_{nullptr};
-  int wakeFd_;
+  SerialWaker waker_;
 };

@@ -1,8 +1,5 @@
 #include "serial/rs232_thread.h"
 
-#include <poll.h>
-
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -55,30 +52,24 @@ void RS232RXThread::Execute() {
     // Listen for data only when a hook can take it: without one the bytes
     // stay in the driver's queue. Hang-up and errors are reported either way.
     const bool wantData = hook && have < sizeof pending;
-    struct pollfd fds[2] = {{control_.WakeFd(), POLLIN, 0},
-                            {device_.Fd(), static_cast<short>(wantData ? POLLIN : 0), 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      ShowReadError(std::strerror(errno));
+    std::string error;
+    const SerialDevice::WaitResult ready =
+        device_.Wait(wantData ? SerialDevice::WaitFor::Input : SerialDevice::WaitFor::Failure,
+                     &control_.Waker(), -1, &error);
+    if (ready == SerialDevice::WaitResult::Failed) {
+      ShowReadError(error);
       break;
     }
-    if (fds[0].revents & POLLIN) control_.DrainWake();
-    const short portEvents = fds[1].revents;
-    if (portEvents & POLLIN) {
-      std::string error;
-      const long n = device_.Read(pending + have, sizeof pending - have, &error);
-      if (n < 0) {
-        ShowReadError(error);
-        break;
-      }
-      if (PortTap* tap = control_.Tap(); tap && n > 0) {
-        tap->Received(portName_, pending + have, static_cast<size_t>(n));
-      }
-      have += static_cast<size_t>(n);
-    } else if (portEvents & (POLLHUP | POLLERR | POLLNVAL)) {
-      ShowReadError(std::strerror(EIO));
+    if (ready != SerialDevice::WaitResult::Ready) continue;  // woken: look at the control again
+    const long n = device_.Read(pending + have, sizeof pending - have, &error);
+    if (n < 0) {
+      ShowReadError(error);
       break;
     }
+    if (PortTap* tap = control_.Tap(); tap && n > 0) {
+      tap->Received(portName_, pending + have, static_cast<size_t>(n));
+    }
+    have += static_cast<size_t>(n);
   }
   finished_.store(true);
 }

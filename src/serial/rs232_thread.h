@@ -1,6 +1,6 @@
 // RS232RXThread: the one reader of an open serial port.
 //
-// It blocks in poll() on the port and on the control's wake-up descriptor.
+// It blocks in the device's Wait() on the port and on the control's waker.
 // Whenever at least one whole chunk (ChunkSize bytes) is there and a hook is
 // installed, it hands exactly that chunk to the hook, followed by a zero
 // byte, on this thread. Bytes stay queued while no hook is installed.

@@ -1,9 +1,10 @@
 #include "serial/serial_comms.h"
 
 #include <charconv>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "common/convert.h"
@@ -36,8 +37,9 @@ std::unique_ptr<SerialDevice> OpenByName(const std::string& name, std::string* p
 
 // The device a port name's entry leads to ("/dev/ttyUSB0"), for the tap.
 std::string DeviceBehind(const std::string& path) {
-  char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+  std::error_code error;  // a Windows device name ("\\.\COM5") has no links to follow
+  const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+  return error ? path : resolved.string();
 }
 
 char ParityLetter(uint8_t parity) {

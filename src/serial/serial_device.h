@@ -1,13 +1,21 @@
 // One open serial device: the thin layer between SerialComms and the
-// operating system. Only serial_device_posix.cpp knows termios.
+// operating system, one file per platform chosen in CMake:
+// serial_device_posix.cpp (termios) and serial_device_win32.cpp (Win32
+// communications functions). Nothing above this layer knows either.
 //
-// Open() takes the device for exclusive use: an advisory lock (which also
-// holds against a second open in this process and for root) and the
-// terminal's exclusive mode. The line is put in raw mode: bytes pass
-// unchanged in both directions.
+// Open() takes the device for exclusive use. On Linux: an advisory lock
+// (which also holds against a second open in this process and for root) and
+// the terminal's exclusive mode; on Windows the system refuses a second
+// open of a COM port. The line is put in raw mode: bytes pass unchanged in
+// both directions.
 //
-// Threading: Write() and Read() may be called from any thread; the caller
-// serialises writes. Everything else is for the thread that owns the object.
+// Waiting: a thread never polls or sleeps; it waits in Wait() for the line
+// or for its SerialWaker, with an optional bound.
+//
+// Threading: one thread reads (Read, Wait for input or failure), one at a
+// time writes (WriteSome, Wait for output): the caller serialises writes.
+// Reading and writing may go on at the same time on different threads.
+// Everything else is for the thread that owns the object.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +23,8 @@
 #include <string>
 
 #include "serial/line_settings.h"
+
+class SerialWaker;
 
 class SerialDevice {
  public:
@@ -28,7 +38,21 @@ class SerialDevice {
   SerialDevice(const SerialDevice&) = delete;
   SerialDevice& operator=(const SerialDevice&) = delete;
 
-  int Fd() const { return fd_; }
+  // What a Wait is for, and how it ended.
+  enum class WaitFor {
+    Input,    // received bytes to Read
+    Output,   // room to WriteSome again (on Windows: the write in hand is done)
+    Failure,  // nothing from the line but its failure (on Windows seen
+              // only while the wait for input left a read under way)
+  };
+  enum class WaitResult { Ready, Woken, TimedOut, Failed };
+  // Waits until the line is ready for `what`, `waker` (may be null) is woken
+  // (its wakes are then drained), `timeoutMs` pass (-1: no bound) or the
+  // line fails (hang-up, device gone; *error then holds the system's text).
+  // Readiness wins over a wake that came at the same time; the wake then
+  // ends the next wait.
+  WaitResult Wait(WaitFor what, SerialWaker* waker, int timeoutMs,
+                  std::string* error = nullptr) const;
 
   // Reads the record from the driver. False when the driver cannot be asked.
   bool GetLineSettings(LineSettings& settings) const;
@@ -37,7 +61,9 @@ class SerialDevice {
   // bits with 5 data bits, a zero rate) is refused and false returned.
   bool SetLineSettings(const LineSettings& settings);
 
-  void SetTimeouts(const CommTimeouts& timeouts) { timeouts_ = timeouts; }
+  // The write fields bound each write on Windows (the driver ends it); reads
+  // only take what is queued on either platform.
+  void SetTimeouts(const CommTimeouts& timeouts);
   const CommTimeouts& Timeouts() const { return timeouts_; }
 
   // Number of received bytes waiting in the driver's input queue.
@@ -51,20 +77,20 @@ class SerialDevice {
   long Read(void* buffer, size_t size, std::string* error) const;
   // Writes what the driver takes now, without waiting. Returns the count
   // (0 when its buffer is full, or the line's flow control holds it), or -1
-  // when the device failed (hang-up, device gone).
+  // when the device failed (hang-up, device gone). On Windows the bytes
+  // taken go out in one overlapped write, ended by the write time-out.
   long WriteSome(const void* data, size_t size) const;
-  // Waits up to `timeoutMs` until the driver takes bytes again or `wakeFd`
-  // becomes readable: 1 writable, 0 not (time-out or woken), -1 device failed.
+
+  // Linux only, for module_finder.cpp until it waits through Wait(): the
+  // descriptor, and a wait for output on it or on `wakeFd` (1 writable,
+  // 0 not, -1 failed).
+  int Fd() const;
   int WaitWritable(int wakeFd, int timeoutMs) const;
 
  private:
-  SerialDevice(int fd, std::string path);
-  int fd_;
+  struct Native;  // the platform's handle and state, in its own file
+  SerialDevice(std::unique_ptr<Native> native, std::string path);
+  std::unique_ptr<Native> native_;
   std::string path_;
   CommTimeouts timeouts_;
-  // Linux has no record field for how RTS is driven; the last value asked for
-  // is kept here and reconciled with CRTSCTS when the record is read.
-  uint8_t rtsControl_ = 0;
-  struct SavedTermios;
-  std::unique_ptr<SavedTermios> original_;  // found at open, restored at close
 };

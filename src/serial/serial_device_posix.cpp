@@ -5,20 +5,28 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "serial/serial_device.h"
 #include "serial/serial_trace.h"
+#include "serial/serial_waker.h"
 #include "serial/termios_codec.h"
 
-struct SerialDevice::SavedTermios {
-  struct termios2 tio;
+struct SerialDevice::Native {
+  int fd = -1;
+  struct termios2 original;  // found at open, restored at close
+  // Linux has no record field for how RTS is driven; the last value asked for
+  // is kept here and reconciled with CRTSCTS when the record is read.
+  uint8_t rtsControl = 0;
 };
 
 namespace {
@@ -35,7 +43,30 @@ int IoctlRetry(int fd, unsigned long request, void* arg) {
 
 }  // namespace
 
-SerialDevice::SerialDevice(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+SerialWaker::SerialWaker() : native_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  if (native_ < 0) throw std::runtime_error("cannot create a wake-up event for a serial port");
+}
+
+SerialWaker::~SerialWaker() { ::close(static_cast<int>(native_)); }
+
+void SerialWaker::Wake() {
+  const uint64_t one = 1;
+  ssize_t rc;
+  do {
+    rc = ::write(static_cast<int>(native_), &one, sizeof one);
+  } while (rc < 0 && errno == EINTR);
+}
+
+void SerialWaker::Drain() {
+  uint64_t count;
+  ssize_t rc;
+  do {
+    rc = ::read(static_cast<int>(native_), &count, sizeof count);
+  } while (rc < 0 && errno == EINTR);
+}
+
+SerialDevice::SerialDevice(std::unique_ptr<Native> native, std::string path)
+    : native_(std::move(native)), path_(std::move(path)) {}
 
 std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, std::string* error) {
   auto fail = [&](int err) -> std::unique_ptr<SerialDevice> {
@@ -56,15 +87,16 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, std::s
     ::close(fd);
     return fail(err);
   }
-  auto saved = std::make_unique<SavedTermios>();
-  if (IoctlRetry(fd, TCGETS2, &saved->tio) != 0) {  // not a terminal
+  auto native = std::make_unique<Native>();
+  native->fd = fd;
+  if (IoctlRetry(fd, TCGETS2, &native->original) != 0) {  // not a terminal
     const int err = errno;
     ::close(fd);
     return fail(err);
   }
   IoctlRetry(fd, TIOCEXCL, nullptr);
 
-  struct termios2 raw = saved->tio;
+  struct termios2 raw = native->original;
   raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
                    IXANY | INPCK | IUCLC | IMAXBEL);
   raw.c_oflag &= ~OPOST;
@@ -74,9 +106,8 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, std::s
   raw.c_cc[VTIME] = 0;
   IoctlRetry(fd, TCSETS2, &raw);
 
-  std::unique_ptr<SerialDevice> device(new SerialDevice(fd, path));
-  device->rtsControl_ = (raw.c_cflag & CRTSCTS) ? 2 : 0;
-  device->original_ = std::move(saved);
+  native->rtsControl = (raw.c_cflag & CRTSCTS) ? 2 : 0;
+  std::unique_ptr<SerialDevice> device(new SerialDevice(std::move(native), path));
   qCDebug(lcSerial, "opened %s as fd %d", path.c_str(), fd);
   return device;
 }
@@ -95,15 +126,19 @@ bool SerialDevice::Probe(const std::string& path) {
 }
 
 SerialDevice::~SerialDevice() {
-  if (original_) IoctlRetry(fd_, TCSETS2, &original_->tio);
-  ::close(fd_);
+  IoctlRetry(native_->fd, TCSETS2, &native_->original);
+  ::close(native_->fd);
   qCDebug(lcSerial, "closed %s", path_.c_str());
 }
 
+int SerialDevice::Fd() const { return native_->fd; }
+
+void SerialDevice::SetTimeouts(const CommTimeouts& timeouts) { timeouts_ = timeouts; }
+
 bool SerialDevice::GetLineSettings(LineSettings& settings) const {
   struct termios2 tio;
-  if (IoctlRetry(fd_, TCGETS2, &tio) != 0) return false;
-  DecodeTermios(tio, rtsControl_, settings);
+  if (IoctlRetry(native_->fd, TCGETS2, &tio) != 0) return false;
+  DecodeTermios(tio, native_->rtsControl, settings);
   return true;
 }
 
@@ -114,21 +149,21 @@ bool SerialDevice::SetLineSettings(const LineSettings& settings) {
     return false;
   }
   struct termios2 tio;
-  if (IoctlRetry(fd_, TCGETS2, &tio) != 0) return false;
+  if (IoctlRetry(native_->fd, TCGETS2, &tio) != 0) return false;
   EncodeTermios(settings, tio);
-  if (IoctlRetry(fd_, TCSETS2, &tio) != 0) return false;
-  rtsControl_ = settings.fRtsControl;
+  if (IoctlRetry(native_->fd, TCSETS2, &tio) != 0) return false;
+  native_->rtsControl = settings.fRtsControl;
   if (settings.fRtsControl == 0 || settings.fRtsControl == 1) {
     // Devices without modem lines (a pseudo-terminal) refuse this; that is fine.
     int rts = TIOCM_RTS;
-    IoctlRetry(fd_, settings.fRtsControl == 1 ? TIOCMBIS : TIOCMBIC, &rts);
+    IoctlRetry(native_->fd, settings.fRtsControl == 1 ? TIOCMBIS : TIOCMBIC, &rts);
   }
   return true;
 }
 
 int SerialDevice::InputQueueCount() const {
   int count = 0;
-  if (IoctlRetry(fd_, FIONREAD, &count) != 0) return 0;
+  if (IoctlRetry(native_->fd, FIONREAD, &count) != 0) return 0;
   return count;
 }
 
@@ -142,7 +177,7 @@ bool SerialDevice::DiscardInput() const {
 
 long SerialDevice::Read(void* buffer, size_t size, std::string* error) const {
   for (;;) {
-    const ssize_t n = ::read(fd_, buffer, size);
+    const ssize_t n = ::read(native_->fd, buffer, size);
     if (n > 0) return n;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
@@ -154,7 +189,7 @@ long SerialDevice::Read(void* buffer, size_t size, std::string* error) const {
 
 long SerialDevice::WriteSome(const void* data, size_t size) const {
   for (;;) {
-    const ssize_t n = ::write(fd_, data, size);
+    const ssize_t n = ::write(native_->fd, data, size);
     if (n >= 0) {
       qCDebug(lcSerial, "wrote %zd of %zu bytes", n, size);
       return n;
@@ -165,8 +200,40 @@ long SerialDevice::WriteSome(const void* data, size_t size) const {
   }
 }
 
+SerialDevice::WaitResult SerialDevice::Wait(WaitFor what, SerialWaker* waker, int timeoutMs,
+                                            std::string* error) const {
+  const short events = what == WaitFor::Input ? POLLIN : what == WaitFor::Output ? POLLOUT : 0;
+  struct pollfd p[2] = {{native_->fd, events, 0},
+                        {waker ? static_cast<int>(waker->Native()) : -1, POLLIN, 0}};
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  for (;;) {
+    int left = -1;
+    if (timeoutMs >= 0) {
+      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      left = ms.count() > 0 ? static_cast<int>(ms.count()) : 0;
+    }
+    const int rc = ::poll(p, 2, left);
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc < 0) {
+      if (error) *error = ErrnoText(errno);
+      return WaitResult::Failed;
+    }
+    if (p[0].revents & events) return WaitResult::Ready;
+    if (p[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+      if (error) *error = ErrnoText(EIO);  // what a read of a hung-up terminal says
+      return WaitResult::Failed;
+    }
+    if (p[1].revents & POLLIN) {
+      waker->Drain();
+      return WaitResult::Woken;
+    }
+    return WaitResult::TimedOut;
+  }
+}
+
 int SerialDevice::WaitWritable(int wakeFd, int timeoutMs) const {
-  struct pollfd p[2] = {{fd_, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+  struct pollfd p[2] = {{native_->fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
   for (;;) {
     const int rc = ::poll(p, 2, timeoutMs);
     if (rc < 0 && errno == EINTR) continue;

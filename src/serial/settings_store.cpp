@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "common/convert.h"
-#include "serial/port_names.h"
 
 namespace {
 
@@ -22,11 +21,7 @@ QString GroupFor(const std::string& keyPath) {
 
 }  // namespace
 
-std::string PortSettingsStore::FilePath() { return ConfigHome() + "/DAXO/Eval.conf"; }
-
-PortSettingsStore::PortSettingsStore(const std::string& keyPath)
-    : settings_(
-          std::make_unique<QSettings>(QString::fromStdString(FilePath()), QSettings::IniFormat)) {
+PortSettingsStore::PortSettingsStore(const std::string& keyPath) : settings_(OpenStore()) {
   settings_->beginGroup(GroupFor(keyPath));
 }
 

@@ -6,6 +6,10 @@
 // backslashes turned into slashes, and an empty path means "RS232_1".
 // WriteAll writes several values in one save that reaches the file at once,
 // so the file never holds some of them new and some old.
+//
+// On Windows the store is the registry, in Qt's native format: the key
+// HKEY_CURRENT_USER\Software\DAXO\Eval, with the same groups and values
+// (settings_place_win32.cpp; settings_place_posix.cpp has the INI file).
 #pragma once
 
 #include <memory>
@@ -23,6 +27,7 @@ class PortSettingsStore {
   explicit PortSettingsStore(const std::string& keyPath);
   ~PortSettingsStore();
 
+  // The INI file, or on Windows the registry key.
   static std::string FilePath();
 
   // The text of a value, "" when it is missing.
@@ -37,5 +42,6 @@ class PortSettingsStore {
   std::string WriteAll(const std::vector<std::pair<const char*, std::string>>& values);
 
  private:
+  static std::unique_ptr<QSettings> OpenStore();  // per platform
   std::unique_ptr<QSettings> settings_;
 };

@@ -40,16 +40,6 @@ void SetRate(struct termios2& tio, uint32_t rate) {
 
 }  // namespace
 
-bool IsAcceptableLineSettings(const LineSettings& s) {
-  if (s.BaudRate == 0 || s.BaudRate > kMaxBaudRate || s.ByteSize < 5 || s.ByteSize > 8)
-    return false;
-  if (s.Parity > 4 || s.StopBits > 2 || s.fRtsControl > 3) return false;
-  // One and a half stop bits exist only with 5 data bits, two only without.
-  if (s.StopBits == 1 && s.ByteSize != 5) return false;
-  if (s.StopBits == 2 && s.ByteSize == 5) return false;
-  return true;
-}
-
 void EncodeTermios(const LineSettings& s, struct termios2& tio) {
   SetRate(tio, s.BaudRate);
   tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);

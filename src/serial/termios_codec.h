@@ -12,14 +12,6 @@
 
 struct termios2;
 
-// Beyond what any serial adapter runs at; "-1" typed as a rate reads as 4294967295.
-constexpr uint32_t kMaxBaudRate = 12'000'000;
-
-// False for a record that no serial line can take: data bits outside 5 to 8,
-// "1.5" stop bits without 5 data bits, two stop bits with 5 data bits, a
-// zero rate or one above kMaxBaudRate, or a field out of its range.
-bool IsAcceptableLineSettings(const LineSettings& settings);
-
 // Puts rate, data bits, parity, stop bits, CTS/RTS flow and the XON/XOFF
 // characters of `settings` into `tio`, leaving its other fields alone.
 void EncodeTermios(const LineSettings& settings, struct termios2& tio);

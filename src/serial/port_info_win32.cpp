@@ -1,0 +1,31 @@
+// Windows form of the port descriptions: the device a COM name opens and
+// what the system's device namespace says it is (QueryDosDevice), without
+// the USB details, which need the device installation functions.
+#include <windows.h>
+
+#include "serial/port_info.h"
+#include "serial/port_names.h"
+
+std::string StableLinkDirectory() { return ""; }
+
+PortDescription DescribePort(const std::string& name) {
+  PortDescription port;
+  port.name = name;
+  port.device = ResolvePortName(name);
+  port.target = port.device;
+  const int n = ComPortNumber(name);
+  if (n == 0 || port.device.empty()) return port;
+  wchar_t target[1024];
+  const std::wstring dosName = L"COM" + std::to_wstring(n);
+  if (::QueryDosDeviceW(dosName.c_str(), target, sizeof target / sizeof target[0]) != 0) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, target, -1, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(size > 0 ? size - 1 : 0), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, target, -1, text.data(), size, nullptr, nullptr);
+    port.product = text;  // "\Device\Serial0", "\Device\VCP0", …
+  }
+  return port;
+}
+
+std::string GiveStableName(const std::string& name, const std::string&) {
+  return name + ": on Windows the system keeps a COM name with its adapter";
+}
