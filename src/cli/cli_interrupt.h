@@ -1,4 +1,5 @@
-// CliInterrupt: Ctrl-C (SIGINT) and SIGTERM for the command line.
+// CliInterrupt: Ctrl-C (SIGINT) and SIGTERM for the command line
+// (cli_interrupt_posix.cpp; cli_interrupt_win32.cpp for the console events).
 //
 // The signal handler does only what is async-signal-safe: it notes the
 // signal and writes one byte to a pipe. A QSocketNotifier on the pipe's

@@ -170,7 +170,7 @@ int SerialDevice::InputQueueCount() const {
 bool SerialDevice::DiscardInput() const {
   int rc;
   do {
-    rc = ::ioctl(fd_, TCFLSH, TCIFLUSH);  // the argument is the queue, not a pointer
+    rc = ::ioctl(native_->fd, TCFLSH, TCIFLUSH);  // the argument is the queue, not a pointer
   } while (rc < 0 && errno == EINTR);
   return rc == 0;
 }

@@ -304,6 +304,12 @@ int SerialDevice::InputQueueCount() const {
   return (queued < 0 ? 0 : static_cast<int>(queued)) + (native_->held ? 1 : 0);
 }
 
+bool SerialDevice::DiscardInput() const {
+  // Called before the receive thread listens (no read of its own waits and
+  // no byte is held): what the driver holds is dropped.
+  return ::PurgeComm(native_->handle, PURGE_RXCLEAR) != 0;
+}
+
 long SerialDevice::Read(void* buffer, size_t size, std::string* error) const {
   Native& n = *native_;
   if (size == 0) return 0;

@@ -1,11 +1,11 @@
-#include "cli/cli_interrupt.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
+
+#include "cli/cli_interrupt.h"
 
 namespace {
 
