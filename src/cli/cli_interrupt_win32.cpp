@@ -22,7 +22,11 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   if (!g_signal.compare_exchange_strong(none, event == CTRL_C_EVENT ? SIGINT : SIGTERM))
     return FALSE;  // the second: the default handler ends the program
   QMetaObject::invokeMethod(
-      QCoreApplication::instance(), [] { if (g_deliver) g_deliver(); }, Qt::QueuedConnection);
+      QCoreApplication::instance(),
+      [] {
+        if (g_deliver) g_deliver();
+      },
+      Qt::QueuedConnection);
   return TRUE;
 }
 

@@ -66,3 +66,5 @@ std::string FileKindText(unsigned mode);
 // ...), never over an existing file. *written is the name used.
 std::string WriteNewFileBeside(const std::string& path, const std::string& tag,
                                const std::string& bytes, std::string* written);
+// The n-th such name ("m.partial.hex", then "m.partial-2.hex" ...).
+std::string NameBeside(const std::string& path, const std::string& tag, int n);

@@ -126,26 +126,11 @@ std::string ReadWholeFile(const std::string& path, size_t largest, std::string* 
   return why;
 }
 
-std::string WriteWholeFile(const std::string& path, const std::string& bytes) {
-  FileReplacement file(path);
-  if (std::string why = file.Open(); !why.empty()) return why;
-  return file.Commit(bytes);
-}
-
-FileReplacement::FileReplacement(std::string path) : path_(std::move(path)) {}
-
-FileReplacement::~FileReplacement() { Discard(); }
-
 void FileReplacement::Discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
-}
-
-std::string FileReplacement::Failed(const std::string& reason) {
-  Discard();
-  return path_ + ": " + reason + (existed_ ? "; the existing file is unchanged" : "");
 }
 
 std::string FileReplacement::Open() {
@@ -246,14 +231,8 @@ std::FILE* OpenRecordFile(const std::string& path, std::string* why) {
 
 std::string WriteNewFileBeside(const std::string& path, const std::string& tag,
                                const std::string& bytes, std::string* written) {
-  const size_t slash = path.rfind('/');
-  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  size_t dot = path.rfind('.');
-  if (dot == std::string::npos || dot <= nameStart) dot = path.size();  // no extension
-  const std::string stem = path.substr(0, dot), extension = path.substr(dot);
   for (int n = 1; n <= 100; ++n) {
-    const std::string name =
-        stem + "." + tag + (n > 1 ? "-" + std::to_string(n) : std::string()) + extension;
+    const std::string name = NameBeside(path, tag, n);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return name + ": " + Reason(errno);
@@ -267,5 +246,5 @@ std::string WriteNewFileBeside(const std::string& path, const std::string& tag,
     *written = name;
     return "";
   }
-  return stem + "." + tag + extension + ": 100 such files exist already";
+  return NameBeside(path, tag, 1) + ": 100 such files exist already";
 }

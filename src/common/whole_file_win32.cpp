@@ -25,7 +25,8 @@ std::string SystemReason(DWORD code) {
   const DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                    nullptr, code, 0, text, sizeof text, nullptr);
   std::string reason(text, n);
-  while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' || reason.back() == '.'))
+  while (!reason.empty() &&
+         (reason.back() == '\r' || reason.back() == '\n' || reason.back() == '.'))
     reason.pop_back();
   return reason.empty() ? "system error " + std::to_string(code) : reason;
 }
@@ -90,26 +91,11 @@ std::string ReadWholeFile(const std::string& path, size_t largest, std::string* 
   return why;
 }
 
-std::string WriteWholeFile(const std::string& path, const std::string& bytes) {
-  FileReplacement file(path);
-  if (std::string why = file.Open(); !why.empty()) return why;
-  return file.Commit(bytes);
-}
-
-FileReplacement::FileReplacement(std::string path) : path_(std::move(path)) {}
-
-FileReplacement::~FileReplacement() { Discard(); }
-
 void FileReplacement::Discard() {
   if (fd_ >= 0) ::_close(fd_);
   fd_ = -1;
   if (!temp_.empty()) ::_unlink(temp_.c_str());
   temp_.clear();
-}
-
-std::string FileReplacement::Failed(const std::string& reason) {
-  Discard();
-  return path_ + ": " + reason + (existed_ ? "; the existing file is unchanged" : "");
 }
 
 std::string FileReplacement::Open() {
@@ -129,11 +115,13 @@ std::string FileReplacement::Open() {
     return Failed(Reason(errno));
   }
   for (int n = 0; n < 100 && fd_ < 0; ++n) {
-    const std::string temp = target_ + ".daxo-save-" + std::to_string(::GetCurrentProcessId()) +
-                             "-" + std::to_string(n);
+    const std::string temp =
+        target_ + ".daxo-save-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(n);
     fd_ = ::_open(temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd_ >= 0) temp_ = temp;
-    else if (errno != EEXIST) return Failed(Reason(errno));
+    if (fd_ >= 0)
+      temp_ = temp;
+    else if (errno != EEXIST)
+      return Failed(Reason(errno));
   }
   return fd_ < 0 ? Failed("no temporary file could be made beside it") : "";
 }
@@ -171,14 +159,8 @@ std::FILE* OpenRecordFile(const std::string& path, std::string* why) {
 
 std::string WriteNewFileBeside(const std::string& path, const std::string& tag,
                                const std::string& bytes, std::string* written) {
-  const size_t slash = path.find_last_of("/\\");
-  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  size_t dot = path.rfind('.');
-  if (dot == std::string::npos || dot <= nameStart) dot = path.size();  // no extension
-  const std::string stem = path.substr(0, dot), extension = path.substr(dot);
   for (int n = 1; n <= 100; ++n) {
-    const std::string name =
-        stem + "." + tag + (n > 1 ? "-" + std::to_string(n) : std::string()) + extension;
+    const std::string name = NameBeside(path, tag, n);
     const int fd =
         ::_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd < 0 && errno == EEXIST) continue;
@@ -193,5 +175,5 @@ std::string WriteNewFileBeside(const std::string& path, const std::string& tag,
     *written = name;
     return "";
   }
-  return stem + "." + tag + extension + ": 100 such files exist already";
+  return NameBeside(path, tag, 1) + ": 100 such files exist already";
 }
