@@ -158,7 +158,7 @@ TEST_F(WrongEchoTest, WrongEchoSkipsThatByteAndTheJobGoesOn) {
   ASSERT_TRUE(module_.WaitForCommands(2));
   EXPECT_EQ(module_.Commands(), (std::vector<std::string>{"QX_CMD#L4585A", "QX_CMD#L45A5A"}));
   EXPECT_EQ(OutcomeBox(),
-            "2 of 3 bytes confirmed by the module.\n\nNot confirmed: 0x59 (wrong echo).");
+            "2 of 3 bytes confirmed by the module.\n\nNot confirmed: 0x59 (echo mismatch).");
 }
 
 class BlindWriteTest : public MemoryTest {

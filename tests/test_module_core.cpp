@@ -402,8 +402,8 @@ TEST(JobOutcome, SaysHowManyBytesTheModuleConfirmedAndWhichNot) {
       {"two wrong echoes",
        {JobKind::Write, 0x58, 120, 120, 118,
         F{{0x59, NotConfirmed::Mismatch}, {0x60, NotConfirmed::Mismatch}}, JobEnd::Completed},
-       "118 of 120 bytes confirmed by the module.\n\nNot confirmed: 0x59 (wrong echo), 0x60 "
-       "(wrong echo)."},
+       "118 of 120 bytes confirmed by the module.\n\nNot confirmed: 0x59 (echo mismatch), 0x60 "
+       "(echo mismatch)."},
       {"silent second byte",
        {JobKind::Write, 0x58, 120, 2, 1, F{{0x59, NotConfirmed::Silence}}, JobEnd::Silence},
        "1 of 120 bytes confirmed by the module.\n\nNot confirmed: 0x59 (no answer).\n\nNot sent: "
@@ -414,8 +414,8 @@ TEST(JobOutcome, SaysHowManyBytesTheModuleConfirmedAndWhichNot) {
        "sent: 0x1F (the line was lost)."},
       {"more than five",
        {JobKind::Write, 0, 8, 8, 2, sixSilent, JobEnd::Completed},
-       "2 of 8 bytes confirmed by the module.\n\nNot confirmed: 0x01 (wrong echo), 0x02 (wrong "
-       "echo), 0x03 (wrong echo), 0x04 (wrong echo), 0x05 (wrong echo) and 1 more."},
+       "2 of 8 bytes confirmed by the module.\n\nNot confirmed: 0x01 (echo mismatch), 0x02 (echo "
+       "mismatch), 0x03 (echo mismatch), 0x04 (echo mismatch), 0x05 (echo mismatch) and 1 more."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -61,12 +61,13 @@ class FindModuleTest : public WindowWithModule {
 
 TEST_F(FindModuleTest, FindsTheModuleAtItsRateAmongOtherPortsAndUsesIt) {
   std::vector<FinderAnswer> answers;
-  QString result;
+  QString result, tries;
   setup_.env.dialogs.Then([&](QDialog& dialog) {
     auto& find = static_cast<FindModuleDialog&>(dialog);
     ASSERT_TRUE(WaitFor([&] { return find.Finished(); }, 20000));
     answers = find.Answers();
     result = find.FindResult->text();
+    tries = find.FindLog->toPlainText();
     ASSERT_EQ(find.AnswerList->currentRow(), 0);
     find.UseButton->click();
   });
@@ -78,6 +79,13 @@ TEST_F(FindModuleTest, FindsTheModuleAtItsRateAmongOtherPortsAndUsesIt) {
   EXPECT_EQ(answers[0].reply, "DAXO Tavimo virtual module V1.00");
   EXPECT_TRUE(result.contains("transmit-only")) << result.toStdString();
   EXPECT_TRUE(result.contains("press \"Use This Port and Rate\"")) << result.toStdString();
+  // Every try's outcome, the silent ones too.
+  EXPECT_TRUE(
+      tries.startsWith("COM1 at 19200 baud: \"QX_CMD#T3\"\n  no answer\n"
+                       "COM1 at 9600 baud: \"QX_CMD#T3\"\n  answered: DAXO Tavimo"))
+      << tries.toStdString();
+  EXPECT_TRUE(tries.endsWith("COM2 at 2400 baud: \"QX_CMD#T3\"\n  no answer"))
+      << tries.toStdString();
   // Used and kept as the settings dialog's OK would.
   ASSERT_EQ(form_.Comms->State(), SerialComms::PortState::Open);
   EXPECT_EQ(form_.Comms->GetPort(), "COM1");

@@ -9,7 +9,7 @@ constexpr size_t kListed = 5;  // addresses named before "and n more"
 const char* Reason(NotConfirmed why) {
   switch (why) {
     case NotConfirmed::Mismatch:
-      return "wrong echo";
+      return "echo mismatch";  // the word the status line and the command line use
     case NotConfirmed::Silence:
       return "no answer";
     case NotConfirmed::EmptySlot:

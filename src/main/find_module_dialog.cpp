@@ -82,15 +82,24 @@ void FindModuleDialog::showEvent(QShowEvent* event) {
 }
 
 void FindModuleDialog::Tried(const std::string& port, int baud) {
+  NoteSilentTry();
   FindLog->appendPlainText(QStringLiteral("%1 at %2 baud: \"%3\"")
                                .arg(QString::fromStdString(port))
                                .arg(baud)
                                .arg(QLatin1String(ModuleFinder::kQuery)));
   FindProgress->setValue(++tries_);
+  tryAnswered_ = false;
+}
+
+void FindModuleDialog::NoteSilentTry() {
+  // A try ends silent when the next begins, or the search ends, without its answer.
+  if (!tryAnswered_) FindLog->appendPlainText(QStringLiteral("  no answer"));
+  tryAnswered_ = true;
 }
 
 void FindModuleDialog::Answered(const FinderAnswer& answer) {
   answers_.push_back(answer);
+  tryAnswered_ = true;
   const QString text = QStringLiteral("%1 at %2 baud: %3")
                            .arg(QString::fromStdString(answer.port))
                            .arg(answer.baud)
@@ -100,6 +109,7 @@ void FindModuleDialog::Answered(const FinderAnswer& answer) {
 }
 
 void FindModuleDialog::Done() {
+  NoteSilentTry();
   finished_ = true;
   FindProgress->setValue(FindProgress->maximum());
   QString result;

@@ -46,6 +46,7 @@ class FindModuleDialog : public QDialog {
 
  private:
   void Tried(const std::string& port, int baud);
+  void NoteSilentTry();
   void Answered(const FinderAnswer& answer);
   void Done();
   void StopSearch();
@@ -56,5 +57,6 @@ class FindModuleDialog : public QDialog {
   MainThreadQueue* queue_;
   std::vector<FinderAnswer> answers_;
   int tries_ = 0;
+  bool tryAnswered_ = true;  // the last try listed has its outcome listed too
   bool finished_ = false;
 };
