@@ -278,7 +278,13 @@ TEST_F(TrafficToolsTest, LogMenuKeepsCopyAndSelectAllAndFollowsNewTextByDefault)
   EXPECT_TRUE(captions.join('|').contains("Select All"));
   EXPECT_TRUE(captions.contains("Save Log As..."));
   EXPECT_TRUE(captions.contains("Find..."));
+  EXPECT_TRUE(captions.contains("Clear"));
+  for (QAction* own : {menu.SaveLogAs1, menu.FindInLog1, menu.FollowNewText1, menu.ClearLog1})
+    EXPECT_TRUE(own->text().contains('&')) << own->text().toStdString();  // a mnemonic
   ASSERT_TRUE(menu.FollowNewText1->isChecked());
+  ui_.Memo2->SetText("SENT:\t\tQX_CMD#C7\r\n");
+  menu.ClearLog1->trigger();  // as the double click
+  EXPECT_EQ(ui_.Memo2->Text(), "");
 
   form_.show();
   std::string many;

@@ -53,17 +53,19 @@ bool LogFind::FindNext(bool backward) {
 }
 
 LogMenu::LogMenu(LogView& log, QWidget& window) : QObject(&window), log_(log), window_(window) {
-  SaveLogAs1 = new QAction(QStringLiteral("Save Log As..."), this);
+  SaveLogAs1 = new QAction(QStringLiteral("Save Log &As..."), this);
   SaveLogAs1->setObjectName(QStringLiteral("SaveLogAs1"));
-  FindInLog1 = new QAction(QStringLiteral("Find..."), this);
+  FindInLog1 = new QAction(QStringLiteral("&Find..."), this);
   FindInLog1->setObjectName(QStringLiteral("FindInLog1"));
   FindInLog1->setShortcut(QKeySequence::Find);
   FindInLog1->setShortcutContext(Qt::WindowShortcut);
   window.addAction(FindInLog1);  // Ctrl+F anywhere in the window
-  FollowNewText1 = new QAction(QStringLiteral("Follow New Text"), this);
+  FollowNewText1 = new QAction(QStringLiteral("F&ollow New Text"), this);
   FollowNewText1->setObjectName(QStringLiteral("FollowNewText1"));
   FollowNewText1->setCheckable(true);
   FollowNewText1->setChecked(true);
+  ClearLog1 = new QAction(QStringLiteral("C&lear"), this);  // as a double click clears it
+  ClearLog1->setObjectName(QStringLiteral("ClearLog1"));
 
   log.setContextMenuPolicy(Qt::CustomContextMenu);
   connect(&log, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -74,6 +76,7 @@ LogMenu::LogMenu(LogView& log, QWidget& window) : QObject(&window), log_(log), w
   connect(SaveLogAs1, &QAction::triggered, this,
           [this] { Guarded([this] { SaveLogAs1Click(); }); });
   connect(FindInLog1, &QAction::triggered, this, [this] { FindInLog1Click(); });
+  connect(ClearLog1, &QAction::triggered, this, [this] { log_.Clear(); });
 }
 
 bool LogMenu::Follow() const { return FollowNewText1->isChecked(); }
@@ -84,6 +87,7 @@ QMenu* LogMenu::CreateMenu() {
   menu->addAction(SaveLogAs1);
   menu->addAction(FindInLog1);
   menu->addAction(FollowNewText1);
+  menu->addAction(ClearLog1);
   return menu;
 }
 

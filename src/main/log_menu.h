@@ -1,8 +1,9 @@
 // LogMenu: the activity log's context menu. It keeps the box's own items
 // ("Copy", "Select All") and adds "Save Log As..." (the log's exact bytes),
-// "Find..." (Ctrl+F: a small window with next and previous, which wraps)
-// and "Follow New Text" (on by default: new text brings the view to the
-// end; off: the view and selection stay where the user left them).
+// "Find..." (Ctrl+F: a small window with next and previous, which wraps),
+// "Follow New Text" (on by default: new text brings the view to the end;
+// off: the view and selection stay where the user left them) and "Clear"
+// (as a double click).
 #pragma once
 
 #include <QDialog>
@@ -43,6 +44,7 @@ class LogMenu : public QObject {
   QAction* SaveLogAs1;
   QAction* FindInLog1;
   QAction* FollowNewText1;
+  QAction* ClearLog1;
   LogFind* Find = nullptr;  // the Find window, once "Find..." was used
 
  private:
