@@ -2,10 +2,12 @@
 // copy with the mouse and keys, and following the end of a long log.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QTime>
 #include <string>
 
 #include "main/log_view.h"
@@ -108,6 +110,78 @@ TEST_F(ShownLogViewTest, FollowingBringsTheEndOfALongLogIntoViewAndLongLinesWrap
   view_.verticalScrollBar()->setValue(0);
   EXPECT_EQ(view_.PositionRect(0).top(), 4);
   EXPECT_FALSE(view_.PositionRect(view_.Text().size()).isValid());
+}
+
+// Assistive technology reads the log as it shows: the same text, with the
+// caret and the selection at the same characters, and may move them.
+TEST_F(ShownLogViewTest, AssistiveTechnologyReadsTheTextCaretAndSelectionAsShown) {
+  view_.SetText(
+      "SENT:\t\tA\x06"
+      "B\r\nnext line\r\n");
+  QAccessibleInterface* log = QAccessible::queryAccessibleInterface(&view_);
+  ASSERT_TRUE(log);
+  QAccessibleTextInterface* text = log->textInterface();
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(log->state().readOnly);
+  EXPECT_EQ(text->characterCount(), view_.ShownText().size());
+  EXPECT_EQ(text->text(0, text->characterCount()), view_.ShownText());
+
+  view_.Select(7, 16);  // bytes "A", 0x06, "B", CR LF, "next"
+  int start = -1, end = -1;
+  ASSERT_EQ(text->selectionCount(), 1);
+  text->selection(0, &start, &end);
+  EXPECT_EQ(text->text(start, end), view_.SelectedText());
+  EXPECT_EQ(text->text(start, end), "A<06>B\nnext");
+  EXPECT_EQ(text->cursorPosition(), end);
+
+  const int next = static_cast<int>(view_.ShownText().indexOf("next"));
+  text->setSelection(0, next, next + 4);
+  EXPECT_EQ(view_.SelectedText(), "next");
+  text->setCursorPosition(9);  // inside "<06>": the byte it shows
+  EXPECT_EQ(view_.Caret(), 8u);
+  EXPECT_EQ(text->selectionCount(), 0);
+
+  view_.Append("RECEIVED:\t\x15\r\n");
+  EXPECT_EQ(text->text(0, text->characterCount()), view_.ShownText());
+  const QRect shown = text->characterRect(next);
+  ASSERT_TRUE(shown.isValid());
+  EXPECT_EQ(text->offsetAtPoint(shown.center()), next);
+}
+
+// Time stamps stand beside each line that arrived, never inside the text:
+// the text moves right, and what is shown, selected and copied stays.
+TEST_F(ShownLogViewTest, TimeStampsStandBesideEachLineAndLeaveTheTextAlone) {
+  const std::string longLine(LogView::kLongestShownLine + 10, 'w');
+  const QTime before = QTime::currentTime();
+  view_.Append("SENT:\t\tQX_CMD#C3\r");
+  view_.Append("\n" + longLine + "\r\nRECEIVED:\t");
+  const QTime after = QTime::currentTime();
+  const QString shown = view_.ShownText();
+  const int left = view_.PositionRect(0).left();
+
+  view_.ShowTimeStamps(true);
+  ASSERT_TRUE(WaitFor([&] { return view_.PositionRect(0).left() > left; }));
+  EXPECT_GT(view_.PositionRect(0).left(),
+            left + view_.fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.000")));
+  const size_t wide = std::string("SENT:\t\tQX_CMD#C3\r\n").size();
+  const size_t received = view_.Text().size() - std::string("RECEIVED:\t").size();
+  for (const size_t position : {size_t{0}, wide, received}) {
+    const QTime stamp = QTime::fromString(view_.TimeStampAt(position), "hh:mm:ss.zzz");
+    ASSERT_TRUE(stamp.isValid()) << position;
+    if (before <= after) {  // not across midnight
+      EXPECT_GE(stamp, before.addMSecs(-before.msec()));
+      EXPECT_LE(stamp, after);
+    }
+  }
+  EXPECT_EQ(view_.TimeStampAt(wide + LogView::kLongestShownLine), "");  // the same line's next row
+  view_.Append("ACK\r\n");
+  EXPECT_EQ(view_.TimeStampAt(view_.Text().size()), "");  // nothing has arrived on it yet
+  EXPECT_EQ(view_.ShownText(), shown + "ACK\n");
+  view_.SelectAll();
+  EXPECT_EQ(view_.SelectedText(), view_.ShownText());
+
+  view_.ShowTimeStamps(false);
+  ASSERT_TRUE(WaitFor([&] { return view_.PositionRect(0).left() == left; }));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -25,6 +27,7 @@
 #include "main/channel_plan_window.h"
 #include "main/find_module_dialog.h"
 #include "main/link_stats_window.h"
+#include "main/log_menu.h"
 #include "main/log_view.h"
 #include "main/qt_message_boxes.h"
 #include "main/radio_group.h"
@@ -480,6 +483,31 @@ TEST_F(MainWindowTest, OwnItemsAndButtonsHaveMnemonics) {
       EXPECT_FALSE(mnemonic(button->text()).isNull())
           << window->objectName().toStdString() << ": " << button->text().toStdString();
     }
+  }
+}
+
+// Assistive technology finds every control of the program's own windows by
+// a name, and the two logs by theirs.
+TEST_F(MainWindowTest, OwnWindowsNameTheirControlsForAssistiveTechnology) {
+  FindModuleDialog find({}, &form_);
+  form_.LogActions().FindInLog1->trigger();
+  std::vector<QWidget*> windows = {&form_.LinkStatsView(), &form_.ChannelPlanView(), &find,
+                                   form_.LogActions().Find};
+  for (QWidget* window : windows) {
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+      if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(window)) continue;
+      auto* area = qobject_cast<QAbstractScrollArea*>(control->parentWidget());
+      if (area && area->viewport() == control) continue;  // read as its scroll area
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+      ASSERT_TRUE(accessible);
+      EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty())
+          << window->objectName().toStdString() << ": " << control->objectName().toStdString()
+          << " (" << control->metaObject()->className() << ")";
+    }
+  }
+  for (QWidget* log : std::initializer_list<QWidget*>{form_.ui->Memo2, form_.ui->RichEdit1}) {
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(log)->text(QAccessible::Name).isEmpty())
+        << log->objectName().toStdString();
   }
 }
 

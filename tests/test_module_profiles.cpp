@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <fstream>
@@ -60,6 +61,7 @@ TEST_F(ModuleProfilesTest, SavedProfileAppliedBackRestoresEveryByte) {
   form_.SaveModuleProfile1->trigger();
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes().back().text, "256 bytes saved to " + path + ".");
+  EXPECT_EQ(Boxes().back().caption, "Save Module Profile");  // titled by what it reports
   std::string reads;
   for (int a = 0; a < 256; ++a) reads += commands::MemoryRead(a) + "ACK";
   ASSERT_TRUE(module_.WaitForCommands(before + 256));  // the last "ACK" may still be on the line
@@ -75,6 +77,7 @@ TEST_F(ModuleProfilesTest, SavedProfileAppliedBackRestoresEveryByte) {
   ASSERT_EQ(Boxes().size(), 2u);
   EXPECT_EQ(Boxes().back().text, "256 of 256 bytes confirmed\n256 of 256 bytes verified");
   EXPECT_EQ(Boxes().back().icon, BoxIcon::Information);
+  EXPECT_EQ(Boxes().back().caption, "Apply Module Profile");
   for (int a = 0; a < 256; ++a) ASSERT_EQ(module_.Memory(a), a ^ 0x3C) << a;
 }
 
@@ -168,6 +171,10 @@ TEST_F(ModuleProfilesTest, CancelStopsAndSaysWhatWasNotSent) {
     if (module_.Commands().size() < 10) return;
     watch.stop();
     auto* progress = form_.findChild<QProgressDialog*>(QStringLiteral("ProfileProgress"));
+    // The title bar has room for the whole title.
+    EXPECT_EQ(progress->windowTitle(), "Apply Module Profile");
+    EXPECT_GT(progress->minimumWidth(),
+              QFontMetrics(progress->font()).horizontalAdvance(progress->windowTitle()) + 100);
     progress->findChild<QPushButton*>()->click();  // "Cancel", as the user clicks it
   });
   watch.start(1);

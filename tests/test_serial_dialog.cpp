@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <fstream>
 
 #include "main/tform1.h"
 #include "serial/serial_comms.h"
+#include "serial/serial_device.h"
 #include "serial/trs232_form.h"
 #include "virtual_module.h"
 #include "window_environment.h"
@@ -318,6 +320,45 @@ TEST_F(SerialDialogTest, EnterPressesOk) {
   EXPECT_EQ(env_.dialogs.leftOpen, 0);
   EXPECT_EQ(env_.Stored("Baud"), "38400");
   EXPECT_EQ(form.Comms->GetBaudRate(), "38400");
+}
+
+// The description under the port list says why the chosen port did not
+// open, in words a user can act on; the box keeps its fixed text.
+TEST_F(SerialDialogTest, TheDescriptionSaysWhyTheChosenPortDidNotOpen) {
+  const std::string plainFile = env_.home.Path() + "/not-a-port";
+  { std::ofstream(plainFile) << "text"; }
+  auto held = SerialDevice::Open(com1_.PortPath());  // another program has COM1
+  ASSERT_TRUE(held);
+  struct Case {
+    const char* name;
+    std::string device;
+    const char* why;
+  } const cases[] = {
+      {"nothing there", env_.home.Path() + "/gone", "no device is there. Plug the adapter in"},
+      {"held", com1_.PortPath(), "another program uses it. Close that program"},
+      {"refused", "/sys/kernel/uevent_seqnum", "no permission to use its device."},
+      {"a plain file", plainFile, "it is not a serial port."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_.Register("COM7", c.device);
+    env_.Store("COM7");
+    QString shown, tip;
+    const size_t boxesBefore = env_.boxes.Shown().size();
+    env_.dialogs.Then([&](QDialog& d) {
+      EXPECT_EQ(List(d, "ComboBox1")->currentText(), "COM7");
+      const auto* description = d.findChild<QLabel*>("PortDescription");
+      shown = description->text();
+      tip = description->toolTip();
+      d.close();
+    });
+    TForm1 form;
+    ASSERT_EQ(env_.boxes.Shown().size(), boxesBefore + 1);
+    EXPECT_EQ(env_.boxes.Shown().back().text, std::string("Unable to Access COM7") + kComErrorTail);
+    EXPECT_TRUE(shown.startsWith("COM7 did not open: ")) << shown.toStdString();
+    EXPECT_TRUE(tip.startsWith(QString::fromStdString(std::string("COM7 did not open: ") + c.why)))
+        << tip.toStdString();
+  }
 }
 
 TEST(SerialDialogForm, Components) {

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QMainWindow>
+#include <QMenu>
 #include <QScrollBar>
 #include <QValueAxis>
 #include <cmath>
@@ -20,8 +22,10 @@
 #include "main/link_stats_window.h"
 #include "main/log_menu.h"
 #include "main/log_view.h"
+#include "main/status_display.h"
 #include "memory/memory_map.h"
 #include "page_test.h"
+#include "serial/settings_store.h"
 #include "special_files.h"
 
 namespace {
@@ -174,6 +178,35 @@ TEST_F(TrafficToolsTest, SaveLogAsWritesTheLogsExactBytes) {
   ASSERT_EQ(Boxes(), 1u);
   EXPECT_NE(LastBox().find("was not saved"), std::string::npos);
   EXPECT_EQ(ui_.Memo2->Text(), bytes);
+}
+
+// Time stamps show beside the activity log's entries and are kept for the
+// next start; the log's text, its copy and its save stay the bytes logged.
+TEST_F(TrafficToolsTest, TimeStampsAreKeptAndLeaveTheLogsTextAlone) {
+  LogMenu& menu = form_.LogActions();
+  EXPECT_FALSE(menu.TimeStamps1->isChecked());  // off by default
+  EXPECT_TRUE(form_.Status().View1->actions().contains(menu.TimeStamps1));
+  const std::string bytes = "SENT:\t\tQX_CMD#C7\r\nRECEIVED:\tACK\r\n";
+  ui_.Memo2->SetText(bytes);
+  menu.TimeStamps1->trigger();
+  EXPECT_TRUE(ui_.Memo2->TimeStampsShown());
+  EXPECT_FALSE(ui_.Memo2->TimeStampAt(0).isEmpty());
+  {
+    QMainWindow next;  // a window that starts now reads the choice
+    LogView log(&next);
+    LogMenu again(log, next);
+    EXPECT_TRUE(again.TimeStamps1->isChecked());
+    EXPECT_TRUE(log.TimeStampsShown());
+  }
+  ui_.Memo2->SelectAll();
+  EXPECT_EQ(ui_.Memo2->SelectedText(), "SENT:\t\tQX_CMD#C7\nRECEIVED:\tACK\n");
+  const std::string path = Temp("stamped.txt");
+  ChooseFile(path);
+  menu.SaveLogAs1->trigger();
+  EXPECT_EQ(FileText(path), bytes);
+  menu.TimeStamps1->trigger();
+  EXPECT_FALSE(ui_.Memo2->TimeStampsShown());
+  EXPECT_EQ(PortSettingsStore(StatusDisplay::kStoreKey).ReadString("TimeStamps"), "0");
 }
 
 // The file items' saves that fail (here: the file size limit, as a full

@@ -57,6 +57,7 @@ ChannelPlanWindow::ChannelPlanWindow(Sources sources, QWidget* parent)
   OpenButton->setObjectName(QStringLiteral("OpenButton"));
   BuiltInChoice = new QComboBox(this);
   BuiltInChoice->setObjectName(QStringLiteral("BuiltInChoice"));
+  BuiltInChoice->setAccessibleName(QStringLiteral("Table the program writes"));
   BuiltInChoice->addItems({QStringLiteral("Tables the program writes..."),
                            QStringLiteral("Frequency reset, lower set (\"SET\")"),
                            QStringLiteral("Frequency reset, higher set (\"SET\")"),
@@ -77,6 +78,7 @@ ChannelPlanWindow::ChannelPlanWindow(Sources sources, QWidget* parent)
 
   PlanTable = new QTableWidget(0, 8, this);
   PlanTable->setObjectName(QStringLiteral("PlanTable"));
+  PlanTable->setAccessibleName(QStringLiteral("Channel plan"));
   PlanTable->setHorizontalHeaderLabels(
       {QStringLiteral("Channel"), QStringLiteral("Receive (MHz)"), QStringLiteral("Oscillator"),
        QStringLiteral("RX Divider"), QStringLiteral("Transmit (MHz)"), QStringLiteral("TX Divider"),
@@ -114,6 +116,7 @@ ChannelPlanWindow::ChannelPlanWindow(Sources sources, QWidget* parent)
   OscillatorMarks->setVisible(false);
   auto* view = new QChartView(chart, this);
   view->setObjectName(QStringLiteral("ChannelPlanChart"));
+  view->setAccessibleName(QStringLiteral("Frequencies per channel"));
   view->setRenderHint(QPainter::Antialiasing);
   view->setMinimumHeight(300);
 

@@ -18,11 +18,14 @@ FindModuleDialog::FindModuleDialog(std::vector<std::string> ports, QWidget* pare
   FindLog = new QPlainTextEdit(this);
   FindLog->setObjectName(QStringLiteral("FindLog"));
   FindLog->setReadOnly(true);
+  FindLog->setAccessibleName(QStringLiteral("Tries"));
   FindProgress = new QProgressBar(this);
   FindProgress->setObjectName(QStringLiteral("FindProgress"));
+  FindProgress->setAccessibleName(QStringLiteral("Progress of the search"));
   FindProgress->setRange(0, static_cast<int>(ports_.size() * ModuleFinder::Rates().size()));
   AnswerList = new QListWidget(this);
   AnswerList->setObjectName(QStringLiteral("AnswerList"));
+  AnswerList->setAccessibleName(QStringLiteral("Modules that answered"));
   FindResult = new QLabel(this);
   FindResult->setObjectName(QStringLiteral("FindResult"));
   FindResult->setWordWrap(true);

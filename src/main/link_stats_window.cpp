@@ -90,6 +90,7 @@ LinkStatsWindow::LinkStatsWindow(LinkStats& stats, std::function<void()> reset, 
   LostSeries->attachAxis(percent_);
   auto* view = new QChartView(chart, this);
   view->setObjectName(QStringLiteral("LinkStatsChart"));
+  view->setAccessibleName(QStringLiteral("Round trip and loss per text"));
   view->setRenderHint(QPainter::Antialiasing);
 
   auto* note = new QLabel(
@@ -179,7 +180,7 @@ void LinkStatsWindow::SaveClick() {
   if (path.empty()) return;
   const std::string why = WriteWholeFile(path, stats_.Csv());
   if (!why.empty()) {
-    Boxes().Show(kApplicationTitle, "The statistics were not saved: " + why + ".", BoxIcon::Warning,
-                 BoxButtons::Ok);
+    Boxes().Show("Link Test Statistics", "The statistics were not saved: " + why + ".",
+                 BoxIcon::Warning, BoxButtons::Ok);
   }
 }

@@ -11,12 +11,15 @@
 #include "common/whole_file.h"
 #include "main/file_choice.h"
 #include "main/log_view.h"
+#include "main/status_display.h"
+#include "serial/settings_store.h"
 
 LogFind::LogFind(LogView& log, QWidget* parent) : QDialog(parent), log_(log) {
   setObjectName(QStringLiteral("LogFind"));
   setWindowTitle(QStringLiteral("Find in Log"));
   FindText = new QLineEdit(this);
   FindText->setObjectName(QStringLiteral("FindText"));
+  FindText->setAccessibleName(QStringLiteral("Text to find"));
   FindNextButton = new QPushButton(QStringLiteral("Find &Next"), this);
   FindNextButton->setObjectName(QStringLiteral("FindNextButton"));
   FindNextButton->setDefault(true);
@@ -66,6 +69,12 @@ LogMenu::LogMenu(LogView& log, QWidget& window) : QObject(&window), log_(log), w
   FollowNewText1->setChecked(true);
   ClearLog1 = new QAction(QStringLiteral("C&lear"), this);  // as a double click clears it
   ClearLog1->setObjectName(QStringLiteral("ClearLog1"));
+  TimeStamps1 = new QAction(QStringLiteral("&Time Stamps"), this);
+  TimeStamps1->setObjectName(QStringLiteral("TimeStamps1"));
+  TimeStamps1->setCheckable(true);
+  TimeStamps1->setChecked(PortSettingsStore(StatusDisplay::kStoreKey).ReadString("TimeStamps") ==
+                          "1");
+  log.ShowTimeStamps(TimeStamps1->isChecked());
 
   log.setContextMenuPolicy(Qt::CustomContextMenu);
   connect(&log, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -77,6 +86,8 @@ LogMenu::LogMenu(LogView& log, QWidget& window) : QObject(&window), log_(log), w
           [this] { Guarded([this] { SaveLogAs1Click(); }); });
   connect(FindInLog1, &QAction::triggered, this, [this] { FindInLog1Click(); });
   connect(ClearLog1, &QAction::triggered, this, [this] { log_.Clear(); });
+  connect(TimeStamps1, &QAction::triggered, this,
+          [this] { Guarded([this] { TimeStamps1Click(); }); });
 }
 
 bool LogMenu::Follow() const { return FollowNewText1->isChecked(); }
@@ -98,7 +109,17 @@ void LogMenu::SaveLogAs1Click() {
   if (path.empty()) return;
   const std::string why = WriteWholeFile(path, log_.Text());
   if (!why.empty()) {
-    Boxes().Show(kApplicationTitle, "The log was not saved: " + why + ".\nThe log is unchanged.",
+    Boxes().Show("Save Log As", "The log was not saved: " + why + ".\nThe log is unchanged.",
+                 BoxIcon::Warning, BoxButtons::Ok);
+  }
+}
+
+void LogMenu::TimeStamps1Click() {
+  log_.ShowTimeStamps(TimeStamps1->isChecked());
+  const std::string why = PortSettingsStore(StatusDisplay::kStoreKey)
+                              .WriteAll({{"TimeStamps", TimeStamps1->isChecked() ? "1" : "0"}});
+  if (!why.empty()) {
+    Boxes().Show("Time Stamps", "The choice will not be kept for the next start: " + why + ".",
                  BoxIcon::Warning, BoxButtons::Ok);
   }
 }

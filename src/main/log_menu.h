@@ -3,7 +3,9 @@
 // "Find..." (Ctrl+F: a small window with next and previous, which wraps),
 // "Follow New Text" (on by default: new text brings the view to the end;
 // off: the view and selection stay where the user left them) and "Clear"
-// (as a double click).
+// (as a double click). "Time Stamps" (TimeStamps1, for the View menu; off
+// by default, kept in the settings store's "View" group) shows beside each
+// line the time it arrived, without changing the log's text.
 #pragma once
 
 #include <QDialog>
@@ -45,11 +47,13 @@ class LogMenu : public QObject {
   QAction* FindInLog1;
   QAction* FollowNewText1;
   QAction* ClearLog1;
+  QAction* TimeStamps1;
   LogFind* Find = nullptr;  // the Find window, once "Find..." was used
 
  private:
   void SaveLogAs1Click();
   void FindInLog1Click();
+  void TimeStamps1Click();
 
   LogView& log_;
   QWidget& window_;

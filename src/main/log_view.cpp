@@ -1,7 +1,9 @@
 #include "main/log_view.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <array>
 
+#include "main/log_view_accessible.h"
 #include "main/text_memo.h"
 
 namespace {
@@ -36,6 +39,19 @@ const std::array<unsigned char, 256>& Folded() {
   return table;
 }
 
+bool IsLineBreak(char byte) { return byte == '\r' || byte == '\n'; }
+
+// How many characters the bytes from..to show as (see ShownRange).
+size_t ShownLength(const std::string& text, size_t from, size_t to) {
+  size_t length = 0;
+  for (size_t i = from; i < to; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n' && i > 0 && text[i - 1] == '\r') continue;  // CR LF is one break
+    length += IsControl(byte) ? static_cast<size_t>(LogView::ControlText(byte).size()) : 1;
+  }
+  return length;
+}
+
 bool SameFolded(char a, char b) {
   const auto& folded = Folded();
   return folded[static_cast<unsigned char>(a)] == folded[static_cast<unsigned char>(b)];
@@ -50,10 +66,16 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
   verticalScrollBar()->setSingleStep(1);                 // one line
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // long lines wrap
+  InstallLogViewAccessibility();
+  arrivals_.push_back({0, QDateTime::currentMSecsSinceEpoch()});
 }
 
 void LogView::SetText(const std::string& text) {
+  const bool tell = QAccessible::isActive();
+  const QString before = tell ? ShownText() : QString();
   text_ = text;
+  arrivals_.assign(1, {0, QDateTime::currentMSecsSinceEpoch()});
+  shownCountedTo_ = shownCount_ = 0;
   lineStarts_.assign(1, 0);
   lineBreaks_ = 0;
   heights_.clear();
@@ -61,16 +83,25 @@ void LogView::SetText(const std::string& text) {
   anchor_ = caret_ = 0;
   verticalScrollBar()->setValue(0);
   ScheduleLayout();
+  if (tell) {
+    QAccessibleTextUpdateEvent event(this, 0, before, ShownText());
+    QAccessible::updateAccessibility(&event);
+  }
   emit Changed();
 }
 
 void LogView::Append(const std::string& bytes) {
   if (bytes.empty()) return;
   const size_t from = text_.size();
-  heights_.remove(static_cast<int>(lineStarts_.size()) - 1);  // the last line grows
+  const int last = static_cast<int>(lineStarts_.size()) - 1;
+  heights_.remove(last);  // the last line grows
+  // The first line that gets its first byte now, if any.
+  const int firstNew = from == lineStarts_.back() ? last : last + 1;
   text_ += bytes;
   NoteLineBreaks(from);
+  if (firstNew < static_cast<int>(lineStarts_.size())) NoteArrival(firstNew);
   ScheduleLayout();
+  if (QAccessible::isActive()) TellAssistiveTechnology(from);
   emit Changed();
 }
 
@@ -92,12 +123,14 @@ void LogView::Select(size_t anchor, size_t caret) {
   caret_ = std::min(caret, text_.size());
   ShowPosition(caret_);
   viewport()->update();
+  TellAssistiveTechnology(text_.size());
 }
 
 void LogView::SelectAll() {
   anchor_ = 0;
   caret_ = text_.size();
   viewport()->update();
+  TellAssistiveTechnology(text_.size());
 }
 
 void LogView::Copy() const {
@@ -132,6 +165,70 @@ QString LogView::SelectedText() const {
 }
 
 QString LogView::ShownText() const { return ShownRange(text_, 0, text_.size()); }
+
+int LogView::ShownOffsetOf(size_t position) const {
+  position = std::min(position, text_.size());
+  if (position < shownCountedTo_) shownCountedTo_ = shownCount_ = 0;  // count from the start
+  shownCount_ += ShownLength(text_, shownCountedTo_, position);
+  shownCountedTo_ = position;
+  return static_cast<int>(shownCount_);
+}
+
+size_t LogView::PositionOfShown(int offset) const {
+  size_t counted = 0;
+  for (size_t i = 0; i < text_.size(); ++i) {
+    const size_t length = ShownLength(text_, i, i + 1);
+    if (counted + length > static_cast<size_t>(std::max(offset, 0))) return i;
+    counted += length;
+  }
+  return text_.size();
+}
+
+// Tells assistive technology what changed: the bytes from `from` on were
+// added (none when `from` is the end), and where the caret and selection are.
+void LogView::TellAssistiveTechnology(size_t from) {
+  if (!QAccessible::isActive()) return;
+  if (from < text_.size()) {
+    QAccessibleTextInsertEvent inserted(this, ShownOffsetOf(from),
+                                        ShownRange(text_, from, text_.size()));
+    QAccessible::updateAccessibility(&inserted);
+  }
+  QAccessibleTextCursorEvent caret(this, ShownOffsetOf(caret_));
+  QAccessible::updateAccessibility(&caret);
+  QAccessibleTextSelectionEvent selection(this, ShownOffsetOf(SelectionStart()),
+                                          ShownOffsetOf(SelectionEnd()));
+  QAccessible::updateAccessibility(&selection);
+}
+
+void LogView::ShowTimeStamps(bool shown) {
+  if (stampsShown_ == shown) return;
+  stampsShown_ = shown;
+  heights_.clear();  // the text's width changes
+  ScheduleLayout();
+}
+
+QString LogView::TimeStampAt(size_t position) const {
+  const int line = LineOf(std::min(position, text_.size()));
+  const size_t start = LineStart(line);
+  if (start == text_.size() || (start > 0 && !IsLineBreak(text_[start - 1]))) return QString();
+  const auto after = std::upper_bound(arrivals_.begin(), arrivals_.end(), line,
+                                      [](int l, const Arrival& a) { return l < a.line; });
+  const Arrival& arrival = *std::prev(after);  // the first entry is for line 0
+  return QDateTime::fromMSecsSinceEpoch(arrival.msecsSinceEpoch)
+      .time()
+      .toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+void LogView::NoteArrival(int firstNewLine) {
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  Arrival& last = arrivals_.back();
+  if (last.msecsSinceEpoch == now) return;  // the entry already holds for these lines
+  if (last.line == firstNewLine) {
+    last.msecsSinceEpoch = now;  // an empty line noted before gets its first byte now
+    return;
+  }
+  arrivals_.push_back({firstNewLine, now});
+}
 
 bool LogView::Find(const QString& text, bool backward) {
   if (text.isEmpty()) return false;
@@ -189,7 +286,7 @@ QRect LogView::PositionRect(size_t position) {
       const auto index = static_cast<int>(
           std::lower_bound(text.byteOf.begin(), text.byteOf.end(), inLine) - text.byteOf.begin());
       const QTextLine row = layout.lineForTextPosition(index);
-      const QRectF at(kMargin + row.cursorToX(index), y + row.y(), 1, row.height());
+      const QRectF at(TextLeft() + row.cursorToX(index), y + row.y(), 1, row.height());
       return at.toAlignedRect();
     }
     y += layout.boundingRect().height();
@@ -348,7 +445,7 @@ size_t LogView::PositionAt(const QPoint& point) {
       for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine row = layout.lineAt(i);
         if (point.y() - y < row.y() + row.height() || i + 1 == layout.lineCount()) {
-          const int index = row.xToCursor(point.x() - kMargin);
+          const int index = row.xToCursor(point.x() - TextLeft());
           return LineStart(line) + shown.byteOf[static_cast<size_t>(index)];
         }
       }
@@ -358,7 +455,12 @@ size_t LogView::PositionAt(const QPoint& point) {
   return text_.size();
 }
 
-int LogView::TextWidth() const { return std::max(1, viewport()->width() - 2 * kMargin); }
+int LogView::TextLeft() const {
+  if (!stampsShown_) return kMargin;
+  return kMargin + fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.000  "));
+}
+
+int LogView::TextWidth() const { return std::max(1, viewport()->width() - kMargin - TextLeft()); }
 
 void LogView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
@@ -386,7 +488,16 @@ void LogView::paintEvent(QPaintEvent*) {
       selected.length = index(to) - selected.start;
       selections.push_back(selected);
     }
-    layout.draw(&painter, QPointF(kMargin, y), selections);
+    layout.draw(&painter, QPointF(TextLeft(), y), selections);
+    if (stampsShown_) {
+      const QString stamp = TimeStampAt(start);
+      if (!stamp.isEmpty()) {
+        painter.save();
+        painter.setPen(TextMemo::MutedColor(palette()));
+        painter.drawText(QPointF(kMargin, y + fontMetrics().ascent()), stamp);
+        painter.restore();
+      }
+    }
     y += layout.boundingRect().height();
   }
 }
@@ -406,6 +517,7 @@ void LogView::mousePressEvent(QMouseEvent* event) {
   caret_ = PositionAt(event->position().toPoint());
   if (!(event->modifiers() & Qt::ShiftModifier)) anchor_ = caret_;
   viewport()->update();
+  TellAssistiveTechnology(text_.size());
 }
 
 void LogView::mouseMoveEvent(QMouseEvent* event) {
@@ -419,6 +531,7 @@ void LogView::mouseMoveEvent(QMouseEvent* event) {
   at.setY(std::clamp(at.y(), 0, viewport()->height() - 1));
   caret_ = PositionAt(at);
   viewport()->update();
+  TellAssistiveTechnology(text_.size());
 }
 
 void LogView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -10,6 +10,13 @@
 // whole lines; a line wider than the view wraps. A line that goes on without
 // a break (a stream that never sends one) is shown in rows of at most
 // kLongestShownLine bytes, so that an append never lays out more than that.
+//
+// Time stamps (off by default): the time each line arrived, in a muted
+// colour in a column to the left of the text. They are not part of the
+// text: Text(), SelectedText(), Copy and the accessible text leave them out.
+//
+// Assistive technology reads the text, caret and selection as it shows
+// (LogViewAccessible); its offsets count the characters of ShownText().
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -64,10 +71,22 @@ class LogView : public QAbstractScrollArea {
   // Where the character at `position` starts, in viewport coordinates; an
   // empty rectangle when it is not in view.
   QRect PositionRect(size_t position);
+  // The position nearest to a point of the viewport.
+  size_t PositionAtPoint(const QPoint& point) { return PositionAt(point); }
   // The colour the character at `position` is drawn in.
   QColor ColorAt(size_t position) const;
   // How a control byte shows: "<06>".
   static QString ControlText(unsigned char byte);
+
+  void ShowTimeStamps(bool shown);
+  bool TimeStampsShown() const { return stampsShown_; }
+  // The time stamp beside the line holding `position` ("14:03:27.512"), ""
+  // where none shows (the next row of a long line, the empty last line).
+  QString TimeStampAt(size_t position) const;
+
+  // Where the byte at `position` starts in ShownText(), and back.
+  int ShownOffsetOf(size_t position) const;
+  size_t PositionOfShown(int offset) const;
 
  signals:
   void Changed();
@@ -107,6 +126,9 @@ class LogView : public QAbstractScrollArea {
   void ShowPosition(size_t position);
   size_t PositionAt(const QPoint& point);
   int TextWidth() const;
+  int TextLeft() const;  // where the text starts, right of the time stamps
+  void NoteArrival(int firstNewLine);
+  void TellAssistiveTechnology(size_t from);
 
   std::string text_;
   std::vector<size_t> lineStarts_{0};
@@ -119,4 +141,17 @@ class LogView : public QAbstractScrollArea {
   qreal tabStop_ = 80;
   bool layoutScheduled_ = false;
   bool scrollToEnd_ = false;
+
+  // When lines arrived: each entry holds for its line and the ones after it
+  // up to the next entry, so a burst of lines in one millisecond costs one.
+  struct Arrival {
+    int line;
+    qint64 msecsSinceEpoch;
+  };
+  std::vector<Arrival> arrivals_;
+  bool stampsShown_ = false;
+  // ShownOffsetOf's count so far: offsets asked for in order cost only the
+  // bytes between them.
+  mutable size_t shownCountedTo_ = 0;
+  mutable size_t shownCount_ = 0;
 };

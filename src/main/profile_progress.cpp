@@ -1,8 +1,22 @@
 #include "main/profile_progress.h"
 
+#include <QFontMetrics>
+#include <algorithm>
+
+namespace {
+constexpr int kTitleBarButtons = 160;  // the window's icon and its three buttons
+}  // namespace
+
 ProfileProgress::ProfileProgress(QWidget* parent, const QString& title) : dialog_(parent) {
   dialog_.setObjectName(QStringLiteral("ProfileProgress"));
   dialog_.setWindowTitle(title);
+  // Wide enough that the title bar shows the whole title beside its buttons
+  // (a bold, slightly larger title font, as window managers use).
+  QFont titleFont = dialog_.font();
+  titleFont.setBold(true);
+  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+  const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarButtons;
+  dialog_.setMinimumWidth(std::max(dialog_.sizeHint().width(), titleWidth));
   dialog_.setWindowModality(Qt::WindowModal);  // the window waits; its timers go on
   dialog_.setMinimumDuration(0);
   dialog_.setAutoClose(false);

@@ -47,7 +47,7 @@ void StatusDisplay::ShowStatus1Click() {
   const std::string why =
       PortSettingsStore(kStoreKey).WriteAll({{"ShowStatus", Shown() ? "1" : "0"}});
   if (!why.empty()) {
-    Boxes().Show(kApplicationTitle, "The choice will not be kept for the next start: " + why + ".",
+    Boxes().Show("Show Status", "The choice will not be kept for the next start: " + why + ".",
                  BoxIcon::Warning, BoxButtons::Ok);
   }
 }

@@ -282,7 +282,7 @@ class TForm1 : public QMainWindow {
   void SetUpChannelPlan();
   bool ReadChannelTable(channel_plan::Table* table, std::string* why);
   // False, after saying why, when no profile may be read or written now.
-  bool ProfileMayStart(int moduleType);
+  bool ProfileMayStart(const char* title, int moduleType);
   // Runs `work` with a programmer on the window's core and a progress window.
   void RunProgrammer(const char* title, const std::function<void(ModuleProgrammer&)>& work);
   void UsePort(const std::string& name, const std::string& baud, const std::string& bits,

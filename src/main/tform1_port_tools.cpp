@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kReconnectKey = "Software\\DAXO\\Eval\\Reconnect";
 constexpr int kReconnectPollMs = 200;
+constexpr char kReconnectTitle[] = "Reconnect Automatically";
 // A device that has not come back after this long is said in a box, once.
 constexpr auto kNotBackAfter = std::chrono::seconds(3);
 
@@ -72,7 +73,7 @@ void TForm1::FindModule1Click() {
   // job would be cut off, so the user decides, as on Exit.
   JobResult running;
   if (core_.WriteJobRunning(&running) &&
-      Boxes().Show(kApplicationTitle, StopWritingQuestion(running), BoxIcon::Question,
+      Boxes().Show("Find Module", StopWritingQuestion(running), BoxIcon::Question,
                    BoxButtons::YesNoDefaultNo) != BoxResult::Yes) {
     return;
   }
@@ -136,7 +137,7 @@ void TForm1::ReconnectAutomatically1Click() {
       PortSettingsStore(kReconnectKey)
           .WriteAll({{"Automatic", ReconnectAutomatically1->isChecked() ? "1" : "0"}});
   if (!failure.empty()) {
-    Boxes().Show(kApplicationTitle,
+    Boxes().Show(kReconnectTitle,
                  "The choice will not be kept for the next start: " + failure + ".",
                  BoxIcon::Warning, BoxButtons::Ok);
   }
@@ -179,7 +180,7 @@ void TForm1::ReconnectTick() {
     if (lostPort_.told || std::chrono::steady_clock::now() - lostPort_.since < kNotBackAfter)
       return;
     lostPort_.told = true;  // before the box: the timer goes on ticking while it shows
-    Boxes().Show(kApplicationTitle,
+    Boxes().Show(kReconnectTitle,
                  lostPort_.name + " lost its line (" + lostPort_.reason +
                      ") and has not come back.\n\nIt is opened again as soon as the device "
                      "returns; the activity log says when.",

@@ -20,6 +20,9 @@
 namespace {
 
 const QString kProfileFilter = QStringLiteral("Module profiles (*.json);;All files (*)");
+// Each item's boxes and progress window are titled by what they report.
+constexpr char kSaveTitle[] = "Save Module Profile";
+constexpr char kApplyTitle[] = "Apply Module Profile";
 
 // The programmer sees the core's reports while it runs, and no longer after.
 class ProgrammerAttached {
@@ -57,7 +60,7 @@ void TForm1::SetUpProfiles() {
           [this] { Guarded([this] { ApplyModuleProfile1Click(); }); });
 }
 
-bool TForm1::ProfileMayStart(int moduleType) {
+bool TForm1::ProfileMayStart(const char* title, int moduleType) {
   std::string why;
   if (core_.JobRunning())
     why = "A memory job is running. Try again when it has ended.";
@@ -66,7 +69,7 @@ bool TForm1::ProfileMayStart(int moduleType) {
         "A transmit-only module cannot be read back, so a profile cannot be saved from it "
         "or applied to it with verification.";
   if (why.empty()) return true;
-  Boxes().Show(kApplicationTitle, why, BoxIcon::Warning, BoxButtons::Ok);
+  Boxes().Show(title, why, BoxIcon::Warning, BoxButtons::Ok);
   return false;
 }
 
@@ -82,9 +85,9 @@ void TForm1::RunProgrammer(const char* title, const std::function<void(ModulePro
 void TForm1::SaveModuleProfile1Click() {
   const int chosen = ui->ModuleChooserGroup->ItemIndex();
   const int moduleType = chosen < 0 ? kTransceiver : chosen;  // none chosen: one that answers
-  if (!ProfileMayStart(moduleType)) return;
-  const std::string path = ChooseFileToWrite(this, QStringLiteral("Save Module Profile"),
-                                             kProfileFilter, QStringLiteral("json"));
+  if (!ProfileMayStart(kSaveTitle, moduleType)) return;
+  const std::string path = ChooseFileToWrite(this, QString::fromLatin1(kSaveTitle), kProfileFilter,
+                                             QStringLiteral("json"));
   if (path.empty()) return;
 
   ModuleProfile profile;
@@ -92,13 +95,13 @@ void TForm1::SaveModuleProfile1Click() {
   std::vector<int> unanswered;
   JobResult read;
   ReadDetail detail;
-  RunProgrammer("Save Module Profile", [&](ModuleProgrammer& programmer) {
+  RunProgrammer(kSaveTitle, [&](ModuleProgrammer& programmer) {
     profile.memory = programmer.ReadBytes(0, ModuleCore::kMemorySize, &unanswered, &read);
     detail = programmer.LastRead();
   });
   if (read.sent == 0 && read.end == JobEnd::NoPort) return;  // the core said nothing was sent
   if (!unanswered.empty()) {
-    Boxes().Show(kApplicationTitle,
+    Boxes().Show(kSaveTitle,
                  "The module did not give every byte:\n" + Joined(ReadLines(detail)) +
                      "\nNothing was saved.",
                  BoxIcon::Warning, BoxButtons::Ok);
@@ -107,20 +110,19 @@ void TForm1::SaveModuleProfile1Click() {
   profile.note = "saved from " + (Comms ? Comms->GetPort() : std::string("the module"));
   const std::string why = WriteWholeFile(path, ProfileText(profile));
   if (!why.empty()) {
-    Boxes().Show(kApplicationTitle, "The profile cannot be saved: " + why + ".", BoxIcon::Warning,
+    Boxes().Show(kSaveTitle, "The profile cannot be saved: " + why + ".", BoxIcon::Warning,
                  BoxButtons::Ok);
     return;
   }
-  Boxes().Show(kApplicationTitle, "256 bytes saved to " + path + ".", BoxIcon::Information,
+  Boxes().Show(kSaveTitle, "256 bytes saved to " + path + ".", BoxIcon::Information,
                BoxButtons::Ok);
 }
 
 void TForm1::ApplyModuleProfile1Click() {
   // A running job is named before a file is asked for; the file's module
   // type is checked once it is read.
-  if (core_.JobRunning() && !ProfileMayStart(kTransceiver)) return;
-  const std::string path =
-      ChooseFileToRead(this, QStringLiteral("Apply Module Profile"), kProfileFilter);
+  if (core_.JobRunning() && !ProfileMayStart(kApplyTitle, kTransceiver)) return;
+  const std::string path = ChooseFileToRead(this, QString::fromLatin1(kApplyTitle), kProfileFilter);
   if (path.empty()) return;
   std::string text;
   std::string why = ReadWholeFile(path, kLargestProfileFile, &text);
@@ -128,14 +130,14 @@ void TForm1::ApplyModuleProfile1Click() {
   FileError fault;
   if (why.empty() && !ParseProfile(text, &profile, &fault)) why = path + ": " + fault.Text();
   if (!why.empty()) {
-    Boxes().Show(kApplicationTitle, why + "\nNothing was sent.", BoxIcon::Warning, BoxButtons::Ok);
+    Boxes().Show(kApplyTitle, why + "\nNothing was sent.", BoxIcon::Warning, BoxButtons::Ok);
     return;
   }
-  if (!ProfileMayStart(profile.moduleType)) return;
+  if (!ProfileMayStart(kApplyTitle, profile.moduleType)) return;
 
   ProgramResult result;
-  RunProgrammer("Apply Module Profile",
+  RunProgrammer(kApplyTitle,
                 [&](ModuleProgrammer& programmer) { result = programmer.Apply(profile); });
-  Boxes().Show(kApplicationTitle, Joined(ResultLines(result)),
+  Boxes().Show(kApplyTitle, Joined(ResultLines(result)),
                result.AllGood() ? BoxIcon::Information : BoxIcon::Warning, BoxButtons::Ok);
 }

@@ -14,6 +14,10 @@
 #include "serial/serial_comms.h"
 #include "ui_tform1.h"
 
+namespace {
+constexpr char kRecordTitle[] = "Record Traffic";  // the item's boxes are titled by it
+}  // namespace
+
 void TForm1::SetUpTools() {
   // File, "Record Traffic...", before the separator above "Exit".
   RecordTraffic1 = new QAction(QStringLiteral("Record &Traffic..."), this);
@@ -35,6 +39,10 @@ void TForm1::SetUpTools() {
   };
 
   logMenu_ = new LogMenu(*ui->Memo2, *this);
+  // What assistive technology calls the two logs.
+  ui->Memo2->setAccessibleName(QStringLiteral("Activity log"));
+  ui->RichEdit1->setAccessibleName(QStringLiteral("Received text"));
+  status_->View1->addAction(logMenu_->TimeStamps1);
 
   LinkTestStatistics1 = status_->View1->addAction(QStringLiteral("&Link Test Statistics..."));
   LinkTestStatistics1->setObjectName(QStringLiteral("LinkTestStatistics1"));
@@ -59,8 +67,8 @@ void TForm1::RecordTraffic1Click() {
 bool TForm1::StartRecording(const std::string& path) {
   const std::string why = record_.Start(path);
   if (!why.empty()) {
-    Boxes().Show(kApplicationTitle, "The traffic cannot be recorded: " + why + ".",
-                 BoxIcon::Warning, BoxButtons::Ok);
+    Boxes().Show(kRecordTitle, "The traffic cannot be recorded: " + why + ".", BoxIcon::Warning,
+                 BoxButtons::Ok);
     return false;
   }
   RecordTraffic1->setChecked(true);
@@ -74,7 +82,7 @@ void TForm1::RecordingStopped(const std::string& why) {
   RecordTraffic1->setChecked(false);
   recordFlush_->stop();
   status_->Update([](StatusLine& line) { line.SetRecording(""); });
-  Boxes().Show(kApplicationTitle,
+  Boxes().Show(kRecordTitle,
                "Recording the traffic stopped: " + why + ".\nWhat was recorded before is kept.",
                BoxIcon::Warning, BoxButtons::Ok);
 }

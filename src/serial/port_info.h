@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "serial/serial_device.h"
+
 struct PortDescription {
   std::string name;    // "COM5"
   std::string target;  // what the name leads to first: a by-id link, or a device
@@ -24,6 +26,11 @@ struct PortDescription {
 PortDescription DescribePort(const std::string& name);
 // One line: "COM5 -> /dev/ttyUSB0, FTDI FT232R USB UART, serial A12345".
 std::string DescriptionText(const PortDescription& port);
+
+// Why `name` did not open and what to do about it: "COM5 did not open:
+// another program uses it. Close that program, or choose another port."
+// `reason` is the system's text, used where the kind says too little.
+std::string OpenFailureText(const std::string& name, OpenFault fault, const std::string& reason);
 
 // The folder of stable adapter links: $DAXO_BY_ID_DIR, else /dev/serial/by-id.
 std::string StableLinkDirectory();

@@ -30,9 +30,9 @@ double LeadingNumber(const std::string& text) {
 }
 
 std::unique_ptr<SerialDevice> OpenByName(const std::string& name, std::string* path,
-                                         std::string* error) {
+                                         std::string* error, OpenFault* fault) {
   *path = ResolvePortName(name);
-  return SerialDevice::Open(*path, error);
+  return SerialDevice::Open(*path, error, fault);
 }
 
 // The device a port name's entry leads to ("/dev/ttyUSB0"), for the tap.
@@ -54,7 +54,7 @@ SerialComms::SerialComms(PortTap* tap) { control_.SetTap(tap); }
 SerialComms::SerialComms(const std::string& name, PortTap* tap) {
   control_.SetTap(tap);
   std::string path;
-  auto device = OpenByName(name, &path, &failureReason_);
+  auto device = OpenByName(name, &path, &failureReason_, &failureFault_);
   PortName = name;
   if (!device) {
     Tell(PortEvent::Failed, failureReason_);
@@ -121,7 +121,7 @@ void SerialComms::SetPort(const std::string& name) {
   }
 
   std::string path;
-  auto device = OpenByName(name, &path, &failureReason_);
+  auto device = OpenByName(name, &path, &failureReason_, &failureFault_);
   if (!device) {
     state_ = PortState::Failed;
     Tell(PortEvent::Failed, failureReason_);
@@ -138,6 +138,7 @@ void SerialComms::SetPort(const std::string& name) {
     devicePath_ = path;
   }
   failureReason_.clear();
+  failureFault_ = OpenFault::None;
   state_ = PortState::Open;
   ApplyFixedTimeouts();
   StartReceiveThread();

@@ -27,10 +27,10 @@
 #include "serial/line_settings.h"
 #include "serial/port_tap.h"
 #include "serial/receive_control.h"
+#include "serial/serial_device.h"
 
 class PortWriter;
 class RS232RXThread;
-class SerialDevice;
 
 class SerialComms {
  public:
@@ -92,6 +92,8 @@ class SerialComms {
   std::string DevicePath() const;
   // Why the last open failed (the system's text), "" after a good one.
   std::string FailureReason() const { return failureReason_; }
+  // Its kind, OpenFault::None after a good one.
+  OpenFault FailureFault() const { return failureFault_; }
   // The line settings as "19200 8N1 NONE" (rate, data bits, parity, stop
   // bits, handshaking), "" without an open port. Main thread.
   std::string LineSummary();
@@ -119,6 +121,7 @@ class SerialComms {
   std::string PortName = "0";
   std::string devicePath_;
   std::string failureReason_;
+  OpenFault failureFault_ = OpenFault::None;
   LineSettings LineSettings_;  // cache of the last record read or written
   ReceiveControl control_;
   // Guards device_ against a write from another thread while SetPort

@@ -26,11 +26,22 @@
 
 class SerialWaker;
 
+// Why a port did not open, in the words a user can act on.
+enum class OpenFault {
+  None,
+  Busy,          // another program (or this one) holds it
+  NoPermission,  // the user may not open the device
+  NoDevice,      // nothing behind the name
+  NotSerial,     // the name leads to something that is not a serial port
+  Other,
+};
+
 class SerialDevice {
  public:
   // Opens `path`; on failure returns nullptr and puts the system's reason in
-  // *error (when given).
-  static std::unique_ptr<SerialDevice> Open(const std::string& path, std::string* error = nullptr);
+  // *error and its kind in *fault (when given).
+  static std::unique_ptr<SerialDevice> Open(const std::string& path, std::string* error = nullptr,
+                                            OpenFault* fault = nullptr);
   // Whether `path` is a terminal that could be opened for exclusive use now.
   // Opens and closes it without changing its settings.
   static bool Probe(const std::string& path);

@@ -33,6 +33,28 @@ namespace {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
+OpenFault FaultOf(int err) {
+  switch (err) {
+    case EBUSY:
+      return OpenFault::Busy;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return OpenFault::NoPermission;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case ENOTDIR:
+      return OpenFault::NoDevice;
+    case ENOTTY:
+    case EINVAL:
+    case EISDIR:
+      return OpenFault::NotSerial;
+    default:
+      return OpenFault::Other;
+  }
+}
+
 int IoctlRetry(int fd, unsigned long request, void* arg) {
   int rc;
   do {
@@ -68,9 +90,11 @@ void SerialWaker::Drain() {
 SerialDevice::SerialDevice(std::unique_ptr<Native> native, std::string path)
     : native_(std::move(native)), path_(std::move(path)) {}
 
-std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, std::string* error) {
+std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, std::string* error,
+                                                 OpenFault* fault) {
   auto fail = [&](int err) -> std::unique_ptr<SerialDevice> {
     if (error) *error = ErrnoText(err);
+    if (fault) *fault = FaultOf(err);
     qCDebug(lcSerial, "open %s failed: %s", path.c_str(), ErrnoText(err).c_str());
     return nullptr;
   };

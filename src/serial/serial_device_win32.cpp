@@ -46,6 +46,27 @@ std::string SystemText(DWORD code) {
   return out;
 }
 
+// A COM port that another program holds answers "access denied".
+OpenFault FaultOf(DWORD code) {
+  switch (code) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_BUSY:
+      return OpenFault::Busy;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_DEV_NOT_EXIST:
+      return OpenFault::NoDevice;
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_HANDLE:
+      return OpenFault::NotSerial;
+    default:
+      return OpenFault::Other;
+  }
+}
+
 std::wstring Wide(const std::string& text) {
   if (text.empty()) return std::wstring();
   const int n =
@@ -163,9 +184,11 @@ void SerialWaker::Drain() { ::ResetEvent(reinterpret_cast<HANDLE>(native_)); }
 SerialDevice::SerialDevice(std::unique_ptr<Native> native, std::string path)
     : native_(std::move(native)), path_(std::move(path)) {}
 
-std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, std::string* error) {
+std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, std::string* error,
+                                                 OpenFault* fault) {
   auto fail = [&](DWORD code) -> std::unique_ptr<SerialDevice> {
     if (error) *error = SystemText(code);
+    if (fault) *fault = FaultOf(code);
     qCDebug(lcSerial, "open %s failed: %s", path.c_str(), SystemText(code).c_str());
     return nullptr;
   };

@@ -64,7 +64,14 @@ void TRS232Form::DescribeChosenPort() {
   PortDescription->setToolTip(full);
   const QFontMetrics metrics(PortDescription->font());
   QString shown = full.toHtmlEscaped();
-  if (!port.stableLink.empty() && !port.HasStableName()) {
+  if (SerialPort && SerialPort->State() == SerialComms::PortState::Failed &&
+      SerialPort->GetPort() == name) {
+    // The port the program could not open: why, and what to do.
+    const QString why = QString::fromStdString(
+        OpenFailureText(name, SerialPort->FailureFault(), SerialPort->FailureReason()));
+    PortDescription->setToolTip(why + QChar(u'\n') + full);
+    shown = metrics.elidedText(why, Qt::ElideRight, 239).toHtmlEscaped();
+  } else if (!port.stableLink.empty() && !port.HasStableName()) {
     const QString link = QStringLiteral("Name this adapter %1").arg(QString::fromStdString(name));
     // The list shows the name: the device is enough beside the offer.
     shown = metrics
@@ -84,7 +91,7 @@ void TRS232Form::NameAdapterClick() {
   if (port.stableLink.empty()) return;
   const std::string failure = GiveStableName(name, port.stableLink);
   if (!failure.empty()) {
-    Boxes().Show(kApplicationTitle, "The adapter keeps its name: " + failure + ".",
+    Boxes().Show("Name This Adapter", "The adapter keeps its name: " + failure + ".",
                  BoxIcon::Warning, BoxButtons::Ok);
   }
   DescribeChosenPort();
