@@ -174,9 +174,10 @@ TEST_F(ShownLogViewTest, TimeStampsStandBesideEachLineAndLeaveTheTextAlone) {
     }
   }
   EXPECT_EQ(view_.TimeStampAt(wide + LogView::kLongestShownLine), "");  // the same line's next row
-  view_.Append("ACK\r\n");
-  EXPECT_EQ(view_.TimeStampAt(view_.Text().size()), "");  // nothing has arrived on it yet
-  EXPECT_EQ(view_.ShownText(), shown + "ACK\n");
+  view_.Append("ACK\r\n\r\n");
+  EXPECT_EQ(view_.TimeStampAt(view_.Text().size() - 2), "");  // an empty line
+  EXPECT_EQ(view_.TimeStampAt(view_.Text().size()), "");      // nothing has arrived on it yet
+  EXPECT_EQ(view_.ShownText(), shown + "ACK\n\n");
   view_.SelectAll();
   EXPECT_EQ(view_.SelectedText(), view_.ShownText());
 

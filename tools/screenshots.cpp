@@ -30,6 +30,7 @@
 #include "main/channel_plan_window.h"
 #include "main/find_module_dialog.h"
 #include "main/link_stats_window.h"
+#include "main/log_menu.h"
 #include "main/status_display.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
@@ -136,6 +137,9 @@ int main(int argc, char** argv) {
   ui.Button3->click();  // the typed command, "QX_CMD#T3": the version text comes back
   Wait([&] { return ui.Memo2->Text().find("virtual module") != std::string::npos && idle(); });
   bool ok = Save(form, folder, "simple-settings.png");
+  form.LogActions().TimeStamps1->trigger();  // View, "Time Stamps"
+  ok = Save(*ui.Memo2, folder, "time-stamps.png") && ok;
+  form.LogActions().TimeStamps1->trigger();
 
   ui.PageControl2->setCurrentWidget(ui.TabSheet6);
   ok = Save(form, folder, "advanced-settings.png") && ok;

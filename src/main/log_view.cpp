@@ -210,7 +210,8 @@ void LogView::ShowTimeStamps(bool shown) {
 QString LogView::TimeStampAt(size_t position) const {
   const int line = LineOf(std::min(position, text_.size()));
   const size_t start = LineStart(line);
-  if (start == text_.size() || (start > 0 && !IsLineBreak(text_[start - 1]))) return QString();
+  // No stamp for a line without text or for the next row of a long line.
+  if (LineEnd(line) == start || (start > 0 && !IsLineBreak(text_[start - 1]))) return QString();
   const auto after = std::upper_bound(arrivals_.begin(), arrivals_.end(), line,
                                       [](int l, const Arrival& a) { return l < a.line; });
   const Arrival& arrival = *std::prev(after);  // the first entry is for line 0

@@ -81,7 +81,7 @@ class LogView : public QAbstractScrollArea {
   void ShowTimeStamps(bool shown);
   bool TimeStampsShown() const { return stampsShown_; }
   // The time stamp beside the line holding `position` ("14:03:27.512"), ""
-  // where none shows (the next row of a long line, the empty last line).
+  // where none shows (an empty line, the next row of a long line).
   QString TimeStampAt(size_t position) const;
 
   // Where the byte at `position` starts in ShownText(), and back.

@@ -63,9 +63,7 @@ QString LogViewAccessible::text(int startOffset, int endOffset) const {
   return Log()->ShownText().mid(startOffset, endOffset - startOffset);
 }
 
-int LogViewAccessible::characterCount() const {
-  return Log()->ShownOffsetOf(Log()->Text().size());
-}
+int LogViewAccessible::characterCount() const { return Log()->ShownOffsetOf(Log()->Text().size()); }
 
 QRect LogViewAccessible::characterRect(int offset) const {
   const QRect at = Log()->PositionRect(Log()->PositionOfShown(offset));
