@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "endless_line.h"
+#include "protocol/module_finder.h"
 #include "pty.h"
-#include "serial/module_finder.h"
 
 namespace {
 

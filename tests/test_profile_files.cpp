@@ -66,7 +66,7 @@ TEST(IntelHexTest, EveryFaultNamesItsLine) {
 
 TEST(ModuleProfileTest, WritesAndReadsTheDocumentedForm) {
   ModuleProfile profile;
-  profile.moduleType = 1;
+  profile.moduleType = ModuleType::ReceiveOnly;
   profile.note = "line \"A\"";
   profile.commands = {"QX_CMD#C3", "QX_CMD#P5"};
   profile.memory = {{0x1D, 0x12}, {0xFF, 0xA0}};
@@ -86,7 +86,7 @@ TEST(ModuleProfileTest, WritesAndReadsTheDocumentedForm) {
   ModuleProfile read;
   FileError error;
   ASSERT_TRUE(ParseProfile(text, &read, &error)) << error.Text();
-  EXPECT_EQ(read.moduleType, 1);
+  EXPECT_EQ(read.moduleType, ModuleType::ReceiveOnly);
   EXPECT_EQ(read.note, profile.note);
   EXPECT_EQ(read.commands, profile.commands);
   EXPECT_EQ(read.memory, profile.memory);

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <tuple>
 
+#include "common/hex_text.h"
 #include "core/job_outcome.h"
 #include "main/eliding_label.h"
 #include "main/radio_group.h"
@@ -48,7 +49,7 @@ class StatusLineTest : public PageTest,
                        public ::testing::WithParamInterface<std::tuple<StatusCase, bool>> {};
 
 const std::string kSet =
-    "SET: 119 of 120 confirmed, not confirmed: " + AddressText(memory_map::kFirstTransmitBlock + 4);
+    "SET: 119 of 120 confirmed, not confirmed: " + AddressName(memory_map::kFirstTransmitBlock + 4);
 
 ModuleOptions Faulty(void (*change)(ModuleOptions&)) {
   ModuleOptions options;

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <cstdio>
 
+#include "core/outcome_words.h"
 #include "production/result_text.h"
 
 namespace {
@@ -17,23 +18,7 @@ QString Q(const std::string& s) {
 }  // namespace
 
 std::string CommandEndText(const CommandReport& report) {
-  switch (report.end) {
-    case CommandEnd::Confirmed:
-      return "confirmed";
-    case CommandEnd::FastAck:
-      return "fast ACK";
-    case CommandEnd::Mismatch:
-      return "echo mismatch at character " + std::to_string(report.mismatchAt);
-    case CommandEnd::NoAnswer:
-      return "no answer";
-    case CommandEnd::SentWithoutEcho:
-      return "sent (a transmit-only module does not echo)";
-    case CommandEnd::TakenOverByLoop:
-    case CommandEnd::Replaced:
-    case CommandEnd::Abandoned:
-      break;
-  }
-  return "abandoned";
+  return WithPosition(Words(report.end).commandLine, report);
 }
 
 CliReport::CliReport(bool json) : json_(json), terminal_(::isatty(STDERR_FILENO) == 1) {}
@@ -120,8 +105,7 @@ int CliReport::Result(const ProgramResult& result) {
     if (result.verified) o["verified"] = result.bytesVerified;
     QJsonArray failed, notSent, differ;
     for (const auto& [address, why] : result.notConfirmed)
-      failed.append(
-          QJsonObject{{"address", Q(AddressName(address))}, {"why", NotConfirmedText(why)}});
+      failed.append(QJsonObject{{"address", Q(AddressName(address))}, {"why", Words(why).result}});
     for (int address : result.notSent) notSent.append(Q(AddressName(address)));
     for (const auto& d : result.differences) differ.append(Q(AddressName(d.address)));
     o["notConfirmed"] = failed;

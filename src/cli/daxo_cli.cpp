@@ -22,6 +22,7 @@
 #include "cli/cli_report.h"
 #include "common/message_boxes.h"
 #include "common/whole_file.h"
+#include "core/rhythms.h"
 #include "freq/cc1000_calc.h"
 #include "freq/frequency_sets.h"
 #include "memory/channel_plan.h"
@@ -32,6 +33,7 @@
 #include "production/result_text.h"
 #include "profile/intel_hex.h"
 #include "profile/module_profile.h"
+#include "protocol/command_texts.h"
 #include "serial/port_info.h"
 #include "serial/port_names.h"
 #include "serial/serial_comms.h"
@@ -57,7 +59,7 @@ constexpr const char* kUsage =
     "exit status: 0 all confirmed (and verified), 1 something was not, 2 usage, file or port "
     "error, 130 interrupted (Ctrl-C; it stops after the command in flight)\n";
 
-constexpr int kDefaultPaceMs = 60;
+constexpr int kDefaultPaceMs = rhythm::kWriteJobMs;
 
 // What the serial layer would show in a box, said on standard error as the
 // command line's other messages are. A port that does not open is said by
@@ -127,7 +129,7 @@ class Session {
   CliReport& Report() { return report_; }
   ModuleLink& Link() { return link_; }
   ModuleProgrammer& Programmer() { return link_.Programmer(); }
-  int ModuleType() const { return moduleType_; }
+  ModuleType Type() const { return moduleType_; }
 
   // Checks the shared options; 0, or the exit status of an error.
   int CheckOptions() {
@@ -141,8 +143,9 @@ class Session {
     if (options_.Has("--baud") && !CliNumber(options_.Value("--baud"), 50, 4000000, &baud))
       return report_.Error("--baud needs a rate in bits per second, such as 19200");
     baud_ = static_cast<int>(baud);
-    moduleType_ = ModuleTypeFromName(options_.Value("--type", "TRS"));
-    if (moduleType_ < 0) return report_.Error("--type is TS, RS or TRS");
+    const std::optional<ModuleType> type = ModuleTypeFromName(options_.Value("--type", "TRS"));
+    if (!type) return report_.Error("--type is TS, RS or TRS");
+    moduleType_ = *type;
     long pace = kDefaultPaceMs;
     if (options_.Has("--pace-ms") && !CliNumber(options_.Value("--pace-ms"), 1, 10000, &pace))
       return report_.Error("--pace-ms needs 1 to 10000 milliseconds");
@@ -169,7 +172,7 @@ class Session {
 
   // Reading needs a module that answers.
   int NeedsEcho(const std::string& what) {
-    if (moduleType_ != kTransmitOnly) return 0;
+    if (moduleType_ != ModuleType::TransmitOnly) return 0;
     return report_.Error(what +
                          " needs a module that answers (RS or TRS); a transmit-only "
                          "module cannot be read back");
@@ -180,7 +183,7 @@ class Session {
   CliReport report_;
   ModuleLink link_;
   int baud_ = 19200;
-  int moduleType_ = kTransceiver;
+  ModuleType moduleType_ = ModuleType::Transceiver;
   int paceMs_ = kDefaultPaceMs;
   bool interrupted_ = false;
 };
@@ -188,7 +191,7 @@ class Session {
 int Send(Session& s, const CliOptions& o) {
   const std::string command = o.words[0];
   if (int status = s.Open()) return status;
-  const CommandResult result = s.Programmer().Send(command, s.ModuleType());
+  const CommandResult result = s.Programmer().Send(command, s.Type());
   if (!result.sent) return s.Report().Error("nothing was sent: the port's line is gone");
   // Whatever the module says after the confirmation (a version text, an
   // answer): it ends when the line stays quiet, and is cut short after
@@ -271,7 +274,7 @@ int ReadMemory(Session& s, const CliOptions& o) {
   return 1;
 }
 
-int WriteBytes(Session& s, const MemoryBytes& bytes, bool verify, int moduleType) {
+int WriteBytes(Session& s, const MemoryBytes& bytes, bool verify, ModuleType moduleType) {
   if (int status = s.Open()) return status;
   return s.Report().Result(s.Programmer().Write(bytes, moduleType, verify));
 }
@@ -289,7 +292,7 @@ int WriteMemory(Session& s, const CliOptions& o) {
   if (o.Has("--verify")) {
     if (int status = s.NeedsEcho("--verify")) return status;
   }
-  return WriteBytes(s, bytes, o.Has("--verify"), s.ModuleType());
+  return WriteBytes(s, bytes, o.Has("--verify"), s.Type());
 }
 
 int SaveProfile(Session& s, const CliOptions& o) {
@@ -300,7 +303,7 @@ int SaveProfile(Session& s, const CliOptions& o) {
   if (!out.Open(&error)) return s.Report().Error(error);
   if (int status = s.Open()) return status;
   ModuleProfile profile;
-  profile.moduleType = s.ModuleType();
+  profile.moduleType = s.Type();
   std::vector<int> unanswered;
   JobResult job;
   profile.memory = s.Programmer().ReadBytes(0, kModuleMemorySize, &unanswered, &job);
@@ -325,7 +328,7 @@ int Apply(Session& s, const CliOptions& o) {
   FileError fault;
   if (!ParseProfile(text, &profile, &fault))
     return s.Report().Error(o.words[0] + ": " + fault.Text() + "; nothing was sent");
-  if (profile.moduleType == kTransmitOnly)
+  if (profile.moduleType == ModuleType::TransmitOnly)
     return s.Report().Error(o.words[0] +
                             " is for a transmit-only module, which cannot be read back: "
                             "apply needs an RS or TRS module");
@@ -350,12 +353,12 @@ int FrequencyReset(Session& s, const CliOptions& o) {
   const FrequencySet frequencies = set == "higher" ? FillHigherSet() : FillLowerSet();
   const std::vector<std::string> table = ResetChannelTable(calc, frequencies.second);
   return WriteBytes(s, BytesOf(memory_map::kFirstTransmitBlock, table), o.Has("--verify"),
-                    kTransceiver);
+                    ModuleType::Transceiver);
 }
 
 int Calibrate(Session& s) {
   if (int status = s.Open()) return status;
-  const CommandResult result = s.Programmer().SendDirect("QX_CMD#C7");
+  const CommandResult result = s.Programmer().SendDirect(commands::Calibrate());
   if (!result.sent) return s.Report().Error("nothing was sent: the port's line is gone");
   return result.Confirmed() ? 0 : 1;
 }
@@ -367,7 +370,7 @@ int CustomBaud(Session& s, const CliOptions& o) {
                             o.words[0] + "\" is none; the window's list shows them all)");
   const std::array<std::string, 4> bytes = CustomBaudBytes(std::stoi(o.words[0]));
   return WriteBytes(s, BytesOf(memory_map::kBaudDivisorLow, {bytes.begin(), bytes.end()}),
-                    o.Has("--verify"), kTransceiver);
+                    o.Has("--verify"), ModuleType::Transceiver);
 }
 
 int GroupId(Session& s, const CliOptions& o) {
@@ -378,7 +381,7 @@ int GroupId(Session& s, const CliOptions& o) {
           "each, such as: group-id 12 34");
   }
   return WriteBytes(s, BytesOf(memory_map::kGroupIdFirst, o.words), o.Has("--verify"),
-                    kTransceiver);
+                    ModuleType::Transceiver);
 }
 
 // The channel table from the module (read as read-memory reads) or from an
@@ -413,7 +416,7 @@ int ChannelPlan(Session& s, const CliOptions& o) {
   channel_plan::Table table;
   for (int i = 0; i < kChannelTableBytes; ++i)
     table[static_cast<size_t>(i)] = bytes.at(kFirstTransmitBlock + i);
-  const bool transmitOnly = s.ModuleType() == kTransmitOnly;
+  const bool transmitOnly = s.Type() == ModuleType::TransmitOnly;
   const std::vector<channel_plan::Channel> channels = channel_plan::Decode(table, transmitOnly);
   for (const auto& channel : channels) s.Report().Channel(channel, transmitOnly);
   return s.Report().PlanResult(channels, channel_plan::KnownTableName(table, transmitOnly));

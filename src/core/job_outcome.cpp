@@ -1,30 +1,13 @@
 #include "core/job_outcome.h"
 
-#include <cstdio>
+#include "common/hex_text.h"
+#include "core/outcome_words.h"
 
 namespace {
 
 constexpr size_t kListed = 5;  // addresses named before "and n more"
 
-const char* Reason(NotConfirmed why) {
-  switch (why) {
-    case NotConfirmed::Mismatch:
-      return "echo mismatch";  // the word the status line and the command line use
-    case NotConfirmed::Silence:
-      return "no answer";
-    case NotConfirmed::EmptySlot:
-      return "no value to write";
-  }
-  return "";
-}
-
 }  // namespace
-
-std::string AddressText(int address) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%02X", address);
-  return text;
-}
 
 const char* const kNothingSentText =
     "No port is open, so nothing was sent to the module.\n\n"
@@ -41,7 +24,7 @@ std::string UnconfirmedBytesText(const JobResult& r) {
     text += "\n\nNot confirmed: ";
     for (size_t i = 0; i < r.failed.size() && i < kListed; ++i) {
       if (i > 0) text += ", ";
-      text += AddressText(r.failed[i].first) + " (" + Reason(r.failed[i].second) + ")";
+      text += AddressName(r.failed[i].first) + " (" + Words(r.failed[i].second).box + ")";
     }
     if (r.failed.size() > kListed) {
       text += " and " + std::to_string(r.failed.size() - kListed) + " more";
@@ -53,8 +36,8 @@ std::string UnconfirmedBytesText(const JobResult& r) {
   if (tried < r.count) {
     const int from = r.first + tried;
     const int to = r.first + r.count - 1;
-    text += "\n\nNot sent: " + AddressText(from) + (from < to ? " to " + AddressText(to) : "") +
-            (r.end == JobEnd::LineLost ? " (the line was lost)." : " (the job stopped).");
+    text += "\n\nNot sent: " + AddressName(from) + (from < to ? " to " + AddressName(to) : "") +
+            " (" + Words(r.end).box + ").";
   }
   return text;
 }

@@ -12,9 +12,6 @@
 // that found no port (NothingSentText says that).
 std::string UnconfirmedBytesText(const JobResult& result);
 
-// A memory address as the messages write it: "0x3F".
-std::string AddressText(int address);
-
 // The question Exit asks while a write job runs.
 std::string StopWritingQuestion(const JobResult& running);
 

@@ -2,21 +2,11 @@
 // job, one step per tick, between EepromImage and the module, with the
 // record of what each byte came to.
 #include <algorithm>
-#include <cstdio>
 
+#include "common/hex_text.h"
 #include "core/module_core.h"
 #include "protocol/command_texts.h"
 #include "serial/serial_comms.h"
-
-namespace {
-
-std::string Hex(const char* format, int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-}  // namespace
 
 bool ModuleCore::JobRunning() {
   std::lock_guard<std::mutex> lock(Transaction.Lock);
@@ -209,7 +199,7 @@ bool ModuleCore::ReadAllStep() {
   if (MemAddress > 0 && listing_) {
     const int a = MemAddress - 1;
     std::string listing;
-    if (a % 16 == 0) listing = "\r\n" + Hex("0x%02X", a) + "\t";
+    if (a % 16 == 0) listing = "\r\n" + AddressName(a) + "\t";
     const std::string slot = Slot(a);
     listing += (slot.empty() ? "--" : slot) + ", ";  // an empty slot never shows as "(null)"
     events_->Listed(listing);
@@ -229,7 +219,7 @@ bool ModuleCore::ReadAllStep() {
 bool ModuleCore::SlotToWrite(std::string* command) {
   const std::string slot = Slot(MemAddress);
   if (slot.empty()) {
-    Log("SKIPPED:\t" + Hex("0x%02X", MemAddress) + " holds no value");
+    Log("SKIPPED:\t" + AddressName(MemAddress) + " holds no value");
     ByteNotSent(MemAddress, NotConfirmed::EmptySlot);
     return false;
   }

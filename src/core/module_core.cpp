@@ -76,25 +76,23 @@ bool ModuleCore::CanSend() {
   return false;
 }
 
-void ModuleCore::SendCommand(const std::string& command, int moduleType) {
-  if (moduleType < kTransmitOnly || moduleType > kTransceiver) return;  // no module type chosen
-  if (!CanSend()) return;  // nothing is logged as sent that never left
+void ModuleCore::SendCommand(const std::string& command, std::optional<ModuleType> moduleType) {
+  if (!moduleType) return;  // no module type chosen
+  if (!CanSend()) return;   // nothing is logged as sent that never left
   SerialComms* port = Port();
-  switch (moduleType) {
-    case kTransmitOnly:  // cannot echo; "ACK" follows 60 ms later, once for quick commands
+  switch (*moduleType) {
+    case ModuleType::TransmitOnly:  // cannot echo; "ACK" follows a delayed-ACK tick later, once
       port->WriteText(command);
       Log("SENT:\t\t" + command);
       events_->CommandEnded({command, CommandEnd::SentWithoutEcho});
       tickers_.delayedAck->Start();
       break;
-    case kReceiveOnly:
-    case kTransceiver:
+    case ModuleType::ReceiveOnly:
+    case ModuleType::Transceiver:
       ArmAnswerWait(command, 0);
       Transaction.Begin(command, *port);
       RetryTicks = 0;
       tickers_.watchdog->Start();  // a running watchdog keeps its rhythm
-      break;
-    default:  // no module type chosen
       break;
   }
 }

@@ -21,24 +21,24 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/module_type.h"
 #include "core/module_events.h"
 #include "core/ticker.h"
 #include "protocol/qx_cmd.h"
 
 class SerialComms;
 
-// The module types of the "Module Type:" choice, by index.
-enum ModuleTypeIndex { kTransmitOnly = 0, kReceiveOnly = 1, kTransceiver = 2 };
-
+// Each ticks at its rhythm of core/rhythms.h.
 struct ModuleTickers {
-  Ticker* watchdog;    // 50 ms: abandons a command that draws no answer
-  Ticker* delayedAck;  // 60 ms: the "ACK" after a command to a transmit-only module
-  Ticker* readAll;     // 50 or 10 ms: the read-all loop
-  Ticker* writeJob;    // 60 ms: the write job
-  Ticker* blindWrite;  // 150 ms: the blind write job
+  Ticker* watchdog;    // abandons a command that draws no answer
+  Ticker* delayedAck;  // the "ACK" after a command to a transmit-only module
+  Ticker* readAll;     // the read-all loop (its rhythm or the quick one)
+  Ticker* writeJob;    // the write job
+  Ticker* blindWrite;  // the blind write job
 };
 
 class ModuleCore {
@@ -56,7 +56,7 @@ class ModuleCore {
   // Sends one command the way the module type needs: a transaction with
   // the watchdog for an echoing module, the command and a delayed "ACK"
   // for a transmit-only one; nothing without a module type or a port.
-  void SendCommand(const std::string& command, int moduleType);
+  void SendCommand(const std::string& command, std::optional<ModuleType> moduleType);
   // A transaction with echo check whatever the module type, no watchdog.
   void SendDirect(const std::string& command);
   void WatchdogTick();
@@ -65,7 +65,7 @@ class ModuleCore {
   // ticks (which alone decide while this is not set): the line's time for
   // the exchange at `baud` (see AnswerWaitMs), and for a write job's byte
   // also `writeMinimumMs`, since its pace may be far shorter than the
-  // window's 60 ms. A front end whose ticks may be short sets it (the
+  // window's rhythm::kWriteJobMs. A front end whose ticks may be short sets it (the
   // command line); the window never does.
   void SetAnswerWait(int writeMinimumMs, int baud);
   // The longest of these waits for a command of `commandLength` characters
@@ -97,7 +97,7 @@ class ModuleCore {
   void HoldLoops() { StopOtherLoops(nullptr); }
   void StartWriteJob(int first, int count);
   void StartBlindWriteJob(int first, int count);
-  // The write job's rhythm (the window keeps its timer's 60 ms).
+  // The write job's rhythm (the window keeps rhythm::kWriteJobMs).
   void SetWritePace(int ms) { tickers_.writeJob->SetInterval(ms); }
   void ReadAllTick();
   void WriteJobTick();
@@ -112,7 +112,7 @@ class ModuleCore {
 
   TransactionState Transaction;
   std::array<std::string, kMemorySize>
-      EepromImage;     // "%02X" texts; a reply's slot under Transaction.Lock
+      EepromImage;     // hex texts ("3F"); a reply's slot under Transaction.Lock
   int MemAddress = 0;  // the address of the next step of the running loop
   int MemCount = 0;    // bytes of the running write job not yet sent
   int RetryTicks = 0;  // ticks spent waiting for a transaction (also the watchdog's)

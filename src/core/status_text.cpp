@@ -1,8 +1,7 @@
 #include "core/status_text.h"
 
-#include <cstdio>
-
-#include "core/job_outcome.h"
+#include "common/hex_text.h"
+#include "core/outcome_words.h"
 
 namespace {
 
@@ -15,9 +14,7 @@ std::string Printable(const std::string& text) {
   for (size_t i = 0; i < text.size() && i < kCommandShown; ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x20 || byte == 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "<%02X>", byte);
-      out += hex;
+      out += BracketedByte(byte);
     } else {
       out += static_cast<char>(byte);
     }
@@ -29,24 +26,6 @@ std::string Printable(const std::string& text) {
 std::string LowerFirst(std::string text) {
   if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] + 32);
   return text;
-}
-
-const char* EndText(JobEnd end) {
-  switch (end) {
-    case JobEnd::Completed:
-      return "";
-    case JobEnd::Silence:
-      return ", stopped: no answer";
-    case JobEnd::LineLost:
-      return ", stopped: line lost";
-    case JobEnd::NoPort:
-      return ", nothing sent: no port";
-    case JobEnd::Stopped:
-      return ", stopped";
-    case JobEnd::TakenOver:
-      return ", replaced by another job";
-  }
-  return "";
 }
 
 }  // namespace
@@ -70,26 +49,7 @@ std::string PortStatusText(const PortStatus& port) {
 }
 
 std::string CommandStatusText(const CommandReport& report) {
-  const std::string command = Printable(report.command) + ": ";
-  switch (report.end) {
-    case CommandEnd::Confirmed:
-      return command + "ACK";
-    case CommandEnd::FastAck:
-      return command + "fast ACK";
-    case CommandEnd::Mismatch:
-      return command + "echo mismatch at character " + std::to_string(report.mismatchAt);
-    case CommandEnd::NoAnswer:
-      return command + "no answer";
-    case CommandEnd::TakenOverByLoop:
-      return command + "abandoned by a memory loop";
-    case CommandEnd::Replaced:
-      return command + "replaced by a newer command";
-    case CommandEnd::Abandoned:
-      return command + "abandoned";
-    case CommandEnd::SentWithoutEcho:
-      return command + "sent (a transmit-only module does not echo)";
-  }
-  return command;
+  return Printable(report.command) + ": " + WithPosition(Words(report.end).statusLine, report);
 }
 
 std::string JobStatusText(const std::string& label, const JobResult& job, bool running) {
@@ -111,11 +71,12 @@ std::string JobStatusText(const std::string& label, const JobResult& job, bool r
   if (!job.failed.empty()) {
     text += job.kind == JobKind::ReadAll ? ", not read: " : ", not confirmed: ";
     for (size_t i = 0; i < job.failed.size() && i < kFailuresShown; ++i) {
-      text += (i > 0 ? ", " : "") + AddressText(job.failed[i].first);
+      text += (i > 0 ? ", " : "") + AddressName(job.failed[i].first);
     }
     if (job.failed.size() > kFailuresShown) text += ", ...";
   }
-  if (!running) text += EndText(job.end);
+  const std::string end = Words(job.end).statusLine;
+  if (!running && !end.empty()) text += ", " + end;
   return text;
 }
 

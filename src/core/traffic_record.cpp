@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/hex_text.h"
 #include "common/whole_file.h"
 
 namespace {
@@ -125,18 +126,7 @@ std::string TrafficRecord::TimeText(std::chrono::system_clock::time_point time) 
   return local.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")).toStdString() + zone;
 }
 
-std::string TrafficRecord::HexText(const char* data, size_t size) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  hex.reserve(size * 3);
-  for (size_t i = 0; i < size; ++i) {
-    const auto byte = static_cast<unsigned char>(data[i]);
-    if (i > 0) hex += ' ';
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0x0F];
-  }
-  return hex;
-}
+std::string TrafficRecord::HexText(const char* data, size_t size) { return HexBytes(data, size); }
 
 std::string TrafficRecord::PlainText(const char* data, size_t size) {
   std::string text;
@@ -144,9 +134,7 @@ std::string TrafficRecord::PlainText(const char* data, size_t size) {
   for (size_t i = 0; i < size; ++i) {
     const auto byte = static_cast<unsigned char>(data[i]);
     if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "<%02X>", byte);
-      text += hex;
+      text += BracketedByte(byte);
     } else if (byte < 0x80) {
       text += static_cast<char>(byte);
     } else {  // Latin-1 to UTF-8

@@ -1,9 +1,9 @@
 #include "freq/cc1000_calc.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "common/convert.h"
+#include "common/hex_text.h"
 
 namespace {
 
@@ -134,9 +134,7 @@ std::string CC1000_Calc::LoFreqText() {
 }
 
 std::string CC1000_Calc::HexByteText(int32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02X", static_cast<uint32_t>(value));
-  return text;
+  return HexDigits(static_cast<uint32_t>(value));
 }
 
 template void CC1000_Calc::CalculateIn<double>(double, double, double, bool);

@@ -6,7 +6,7 @@
 // frequency, optionally holding the division ratio to multiples of 0.5
 // ("optimised"), and computes the transmit word for the transmit frequency,
 // or for the receive frequency actually reached. The results are fetched as
-// texts afterwards: "%02X" for register values, decimal text for
+// texts afterwards: hex ("3F", HexDigits) for register values, decimal text for
 // frequencies. Frequencies are in MHz.
 //
 // Exactness: every step is evaluated in the x87 80-bit extended format
@@ -45,7 +45,7 @@ class CC1000_Calc {
   // Computes LoFreq, keeps it and returns it as decimal text.
   std::string LoFreqText();
 
-  // "%02X": upper-case, at least two digits; a negative value in 32-bit
+  // HexDigits: upper-case, at least two digits; a negative value in 32-bit
   // two's complement (FFFFFFDF for -33).
   static std::string HexByteText(int32_t value);
 

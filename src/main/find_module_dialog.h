@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "serial/module_finder.h"
+#include "protocol/module_finder.h"
 
 class MainThreadQueue;
 class QLabel;

@@ -1,7 +1,8 @@
 #include "main/module_text.h"
 
-#include <cstdio>
 #include <stdexcept>
+
+#include "common/hex_text.h"
 
 std::string ModuleText(const QString& text) {
   for (int i = 0; i < text.size(); ++i) {
@@ -12,8 +13,7 @@ std::string ModuleText(const QString& text) {
       code = QChar::surrogateToUcs4(text[i], text[i + 1]);
       shown += text[i + 1];
     }
-    char number[16];
-    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code));
+    const std::string number = "U+" + HexDigits(code, 4);
     throw std::runtime_error("The text cannot be sent: \"" + shown.toStdString() + "\" (" + number +
                              ") is not a character the module can receive.");
   }

@@ -16,6 +16,7 @@
 
 #include "common/message_boxes.h"
 #include "core/job_outcome.h"
+#include "core/rhythms.h"
 #include "freq/cc1000_calc.h"
 #include "main/log_view.h"
 #include "main/quiet_list_fonts.h"
@@ -240,11 +241,11 @@ QTimer* TForm1::CreateTimer(const char* name, int intervalMs, bool enabled) {
 
 void TForm1::CreateTimers() {
   Timer1 = CreateTimer("Timer1", 1, false);
-  Timer2 = CreateTimer("Timer2", 50, false);
-  Timer3 = CreateTimer("Timer3", 60, false);
+  Timer2 = CreateTimer("Timer2", rhythm::kWatchdogMs, false);
+  Timer3 = CreateTimer("Timer3", rhythm::kWriteJobMs, false);
   Timer5 = CreateTimer("Timer5", 1, false);
-  TS_CMD_Timer = CreateTimer("TS_CMD_Timer", 60, false);
-  Timer6 = CreateTimer("Timer6", 150, false);
+  TS_CMD_Timer = CreateTimer("TS_CMD_Timer", rhythm::kDelayedAckMs, false);
+  Timer6 = CreateTimer("Timer6", rhythm::kBlindWriteMs, false);
   Timer7 = CreateTimer("Timer7", 1, false);
   Timer8 = CreateTimer("Timer8", 1000, true);
   timer1Ticker_.Bind(Timer1);

@@ -75,7 +75,7 @@ class TForm1 : public QMainWindow {
 
  public:
   int& MemAddress = core_.MemAddress;  // next address of the running memory job
-  // The module's memory, as "%02X" texts. A slot that a read's reply fills
+  // The module's memory, as hex texts ("3F"). A slot that a read's reply fills
   // is guarded by Transaction.Lock while the read runs.
   std::array<std::string, 256>& EepromImage = core_.EepromImage;
   std::unique_ptr<CC1000_Calc> Calc;      // the frequency-register calculator
@@ -282,7 +282,7 @@ class TForm1 : public QMainWindow {
   void SetUpChannelPlan();
   bool ReadChannelTable(channel_plan::Table* table, std::string* why);
   // False, after saying why, when no profile may be read or written now.
-  bool ProfileMayStart(const char* title, int moduleType);
+  bool ProfileMayStart(const char* title, ModuleType moduleType);
   // Runs `work` with a programmer on the window's core and a progress window.
   void RunProgrammer(const char* title, const std::function<void(ModuleProgrammer&)>& work);
   void UsePort(const std::string& name, const std::string& baud, const std::string& bits,

@@ -91,5 +91,5 @@ void TForm1::Button36Click() {
 void TForm1::Button37Click() {
   // Always with echo check, whatever the module type; replaces a
   // transaction in flight.
-  StartDirectTransaction(commands::Channel(7));
+  StartDirectTransaction(commands::Calibrate());
 }

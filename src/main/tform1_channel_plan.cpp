@@ -47,7 +47,7 @@ ChannelPlanWindow& TForm1::ChannelPlanView() {
       return result;
     };
     sources.transmitOnlyModule = [this] {
-      return ui->ModuleChooserGroup->ItemIndex() == kTransmitOnly;
+      return ModuleTypeAt(ui->ModuleChooserGroup->ItemIndex()) == ModuleType::TransmitOnly;
     };
     channelPlanWindow_ = new ChannelPlanWindow(std::move(sources), this);
   }
@@ -59,7 +59,7 @@ bool TForm1::ReadChannelTable(channel_plan::Table* table, std::string* why) {
     *why = "A memory job is running. Try again when it has ended.";
     return false;
   }
-  if (ui->ModuleChooserGroup->ItemIndex() == kTransmitOnly) {
+  if (ModuleTypeAt(ui->ModuleChooserGroup->ItemIndex()) == ModuleType::TransmitOnly) {
     *why = "A transmit-only module cannot be read back: open an image of its memory instead.";
     return false;
   }

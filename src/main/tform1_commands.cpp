@@ -10,7 +10,7 @@
 #include "ui_tform1.h"
 
 void TForm1::SendCommand(const std::string& command) {
-  core_.SendCommand(command, ui->ModuleChooserGroup->ItemIndex());
+  core_.SendCommand(command, ModuleTypeAt(ui->ModuleChooserGroup->ItemIndex()));
 }
 
 void TForm1::Timer2Timer() { core_.WatchdogTick(); }

@@ -51,16 +51,11 @@ void TForm1::Button11Click() {
 // "Read Module Settings"
 void TForm1::BitBtn2Click() {
   const std::string versionQuery = commands::kVersionQuery;
-  switch (ui->ModuleChooserGroup->ItemIndex()) {
-    case 0:  // "TS": written bare, without a log line or "ACK"
-      if (Comms) Comms->WriteText(versionQuery);
-      break;
-    case 1:
-    case 2:
-      SendCommand(versionQuery);
-      break;
-    default:
-      break;
+  const std::optional<ModuleType> type = ModuleTypeAt(ui->ModuleChooserGroup->ItemIndex());
+  if (type == ModuleType::TransmitOnly) {  // written bare, without a log line or "ACK"
+    if (Comms) Comms->WriteText(versionQuery);
+  } else if (type) {
+    SendCommand(versionQuery);
   }
 }
 

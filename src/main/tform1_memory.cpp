@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/rhythms.h"
 #include "main/module_text.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
@@ -39,10 +40,10 @@ void TForm1::Button6Click() {
 }
 
 // "Read All E2"
-void TForm1::Button9Click() { StartReadAll(50); }
+void TForm1::Button9Click() { StartReadAll(rhythm::kReadAllMs); }
 
 // "Get CC Regs"
-void TForm1::Button7Click() { StartReadAll(10); }
+void TForm1::Button7Click() { StartReadAll(rhythm::kQuickReadAllMs); }
 
 // "Write All E2"
 void TForm1::Button1Click() { StartWriteJob(0, 256); }

@@ -60,11 +60,11 @@ void TForm1::SetUpProfiles() {
           [this] { Guarded([this] { ApplyModuleProfile1Click(); }); });
 }
 
-bool TForm1::ProfileMayStart(const char* title, int moduleType) {
+bool TForm1::ProfileMayStart(const char* title, ModuleType moduleType) {
   std::string why;
   if (core_.JobRunning())
     why = "A memory job is running. Try again when it has ended.";
-  else if (moduleType == kTransmitOnly)
+  else if (moduleType == ModuleType::TransmitOnly)
     why =
         "A transmit-only module cannot be read back, so a profile cannot be saved from it "
         "or applied to it with verification.";
@@ -83,8 +83,8 @@ void TForm1::RunProgrammer(const char* title, const std::function<void(ModulePro
 }
 
 void TForm1::SaveModuleProfile1Click() {
-  const int chosen = ui->ModuleChooserGroup->ItemIndex();
-  const int moduleType = chosen < 0 ? kTransceiver : chosen;  // none chosen: one that answers
+  const ModuleType moduleType =  // none chosen: one that answers
+      ModuleTypeAt(ui->ModuleChooserGroup->ItemIndex()).value_or(ModuleType::Transceiver);
   if (!ProfileMayStart(kSaveTitle, moduleType)) return;
   const std::string path = ChooseFileToWrite(this, QString::fromLatin1(kSaveTitle), kProfileFilter,
                                              QStringLiteral("json"));
@@ -121,7 +121,7 @@ void TForm1::SaveModuleProfile1Click() {
 void TForm1::ApplyModuleProfile1Click() {
   // A running job is named before a file is asked for; the file's module
   // type is checked once it is read.
-  if (core_.JobRunning() && !ProfileMayStart(kApplyTitle, kTransceiver)) return;
+  if (core_.JobRunning() && !ProfileMayStart(kApplyTitle, ModuleType::Transceiver)) return;
   const std::string path = ChooseFileToRead(this, QString::fromLatin1(kApplyTitle), kProfileFilter);
   if (path.empty()) return;
   std::string text;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/hex_text.h"
 #include "freq/cc1000_calc.h"
 #include "freq/frequency_sets.h"
 #include "memory/channel_table.h"
@@ -24,11 +25,8 @@ constexpr uint32_t kReceiveSlack = 4096 + 128;
 constexpr double kLowestReceiveReference = 1.053;
 constexpr double kHighestReceiveReference = 2.46;
 
-std::string Hex(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", value);
-  return text;
-}
+// A register byte in a message: "0x3F".
+std::string Hex(int value) { return "0x" + HexDigits(static_cast<unsigned>(value)); }
 
 // The divider of a PLL byte, or 0 when the byte holds bits beside it.
 int DividerOf(uint8_t pll) { return (pll & 0x07) == 0 ? pll >> 3 : 0; }

@@ -59,7 +59,7 @@ struct Channel {
 
 std::vector<Channel> Decode(const Table& table, bool transmitOnly);
 
-// The table from 120 "%02X" texts (as the program computes them); false
+// The table from 120 hex texts ("3F") (as the program computes them); false
 // when a text is not a byte.
 bool TableFromTexts(const std::vector<std::string>& texts, Table* table);
 

@@ -1,6 +1,6 @@
 // The channel table's bytes as the module memory holds them, computed with
 // the CC1000 register calculator from ten channel frequencies (MHz). Each
-// function returns "%02X" texts in address order from the address it
+// function returns hex texts ("3F") in address order from the address it
 // names, and changes nothing else but `calc`'s results.
 #pragma once
 
@@ -26,7 +26,7 @@ std::vector<std::string> ResetChannelTable(CC1000_Calc& calc, const ChannelFrequ
 std::vector<std::string> FixedChannelTable(const fixed_tables::Entries& transmit,
                                            const fixed_tables::Entries& receive);
 
-// Bytes as "%02X" texts.
+// Bytes as hex texts ("3F").
 std::vector<std::string> HexTexts(const uint8_t* bytes, size_t count);
 
 // The receive and transmit blocks (80 texts from 0x80) for a module with a

@@ -2,18 +2,13 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
+
+#include "common/hex_text.h"
 
 namespace {
 
 using Ext = long double;  // 64-bit significand (checked in cc1000_calc.h)
-
-std::string Hex2(int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02X", value);
-  return text;
-}
 
 // Nearest whole divisor for e = 8 000 000 / rate × step − 1, an exact half
 // rounded down. e and its fraction are kept as doubles.
@@ -56,7 +51,8 @@ std::array<std::string, 4> CustomBaudBytes(int rate) {
   const int high = static_cast<int>(std::trunc(n * 0.00390625));
   const int low = n - 256 * high;
   const int w = words.timingWord;
-  return {Hex2(low), Hex2(high), Hex2(w / 256), Hex2(w % 256)};
+  auto hex = [](int value) { return HexDigits(static_cast<unsigned>(value)); };
+  return {hex(low), hex(high), hex(w / 256), hex(w % 256)};
 }
 
 std::string ClosestQuarterStepRate(int rate) {

@@ -25,7 +25,7 @@ struct CustomBaudWords {
 // The divisor and timing word for `rate` (> 0).
 CustomBaudWords CustomBaudFor(int rate);
 
-// The four bytes for addresses 0x51 … 0x54 as "%02X" texts: divisor low,
+// The four bytes for addresses 0x51 … 0x54 as hex texts ("3F"): divisor low,
 // divisor high, timing word high, timing word low.
 std::array<std::string, 4> CustomBaudBytes(int rate);
 

@@ -10,7 +10,7 @@ class CC1000_Calc;
 
 struct TableListing {
   std::string listing;             // the text for the memo, every line ended by "\r\n"
-  std::vector<std::string> texts;  // "%02X" texts in address order
+  std::vector<std::string> texts;  // hex texts ("3F") in address order
 };
 
 struct LoadSettingsChoice {

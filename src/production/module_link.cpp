@@ -2,22 +2,12 @@
 
 #include <algorithm>
 
+#include "core/rhythms.h"
 #include "protocol/command_texts.h"
 #include "protocol/qx_cmd.h"
 #include "serial/serial_comms.h"
 
 ModuleLink* ModuleLink::current_ = nullptr;
-
-namespace {
-
-// The rhythms of the window's timers, which the module is used to.
-constexpr int kWatchdogMs = 50;
-constexpr int kDelayedAckMs = 60;
-constexpr int kReadAllMs = 50;
-constexpr int kWriteJobMs = 60;
-constexpr int kBlindWriteMs = 150;
-
-}  // namespace
 
 ModuleLink::ModuleLink(ProgrammerListener* listener)
     : programmer_(listener),
@@ -25,11 +15,12 @@ ModuleLink::ModuleLink(ProgrammerListener* listener)
              &blindWriteTicker_},
             programmer_, [this] { return port_.get(); }) {
   programmer_.Attach(core_);
-  const std::pair<QTimer*, int> intervals[] = {{&watchdog_, kWatchdogMs},
-                                               {&delayedAck_, kDelayedAckMs},
-                                               {&readAll_, kReadAllMs},
-                                               {&writeJob_, kWriteJobMs},
-                                               {&blindWrite_, kBlindWriteMs}};
+  // The window's rhythms, which the module is used to.
+  const std::pair<QTimer*, int> intervals[] = {{&watchdog_, rhythm::kWatchdogMs},
+                                               {&delayedAck_, rhythm::kDelayedAckMs},
+                                               {&readAll_, rhythm::kReadAllMs},
+                                               {&writeJob_, rhythm::kWriteJobMs},
+                                               {&blindWrite_, rhythm::kBlindWriteMs}};
   for (const auto& [timer, ms] : intervals) {
     timer->setInterval(ms);
     timer->setTimerType(Qt::PreciseTimer);
@@ -79,7 +70,7 @@ bool ModuleLink::Open(const std::string& portName, int baud, std::string* error)
     port_ = std::move(port);
     // Ten of the window's write ticks, whatever the pace; longer where the
     // line is slow.
-    core_.SetAnswerWait(ModuleCore::kWaitingTicks * kWriteJobMs, baud);
+    core_.SetAnswerWait(ModuleCore::kWaitingTicks * rhythm::kWriteJobMs, baud);
     return true;
   } catch (const SerialComms::Error&) {
     *error = portName + " does not open" + (tap.reason.empty() ? "" : ": " + tap.reason);

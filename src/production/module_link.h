@@ -36,7 +36,7 @@ class ModuleLink {
   SerialComms* Port() const { return port_.get(); }
   ModuleCore& Core() { return core_; }
   ModuleProgrammer& Programmer() { return programmer_; }
-  // The write job's rhythm; 60 ms unless changed. It sets when the next
+  // The write job's rhythm; rhythm::kWriteJobMs unless changed. It sets when the next
   // byte starts, never how long an answer is waited for (see Open).
   void SetWritePace(int ms) { core_.SetWritePace(ms); }
   // The longest a memory command's answer is waited for on this line.

@@ -6,11 +6,12 @@
 #include <algorithm>
 
 #include "core/module_core.h"
+#include "core/outcome_words.h"
+#include "core/rhythms.h"
 #include "protocol/command_texts.h"
 
 namespace {
 
-constexpr int kReadTickMs = 50;          // ten of them: the silence a read waits for
 constexpr int kCommandTimeoutMs = 2000;  // far beyond the watchdog's ten ticks
 constexpr int kJobStepTimeoutMs = 5000;  // for one byte of a job; the core's ticks end it sooner
 
@@ -26,23 +27,6 @@ std::optional<uint8_t> ByteOf(const std::string& text) {
     value = value * 16 + digit;
   }
   return static_cast<uint8_t>(value);
-}
-
-std::string EndText(JobEnd end) {
-  switch (end) {
-    case JobEnd::Completed:
-      return "";
-    case JobEnd::Silence:
-      return "the module stopped answering";
-    case JobEnd::LineLost:
-      return "the port lost its line";
-    case JobEnd::NoPort:
-      return "no port is open";
-    case JobEnd::Stopped:
-    case JobEnd::TakenOver:
-      break;
-  }
-  return "stopped";
 }
 
 }  // namespace
@@ -161,7 +145,7 @@ int ModuleProgrammer::CommandTimeoutMs(size_t commandLength) const {
   return std::max(kCommandTimeoutMs, 2 * core_->AnswerWaitMs(commandLength, 0));
 }
 
-CommandResult ModuleProgrammer::Send(const std::string& command, int moduleType) {
+CommandResult ModuleProgrammer::Send(const std::string& command, ModuleType moduleType) {
   const int before = commandsEnded_.load();
   core_->SendCommand(command, moduleType);
   return WaitForCommand(before, CommandTimeoutMs(command.size()));
@@ -198,13 +182,13 @@ JobResult ModuleProgrammer::Read(int first, int count,
   readPaced_ = true;
   silentReadsInARow_ = 0;
   readGaveUp_ = false;
-  JobResult result = RunJob(count, [&] { core_->StartRead(first, count, kReadTickMs); });
+  JobResult result = RunJob(count, [&] { core_->StartRead(first, count, rhythm::kReadAllMs); });
   if (readGaveUp_) result.end = core_->LineGone() ? JobEnd::LineLost : JobEnd::Silence;
   lastRead_ = ReadDetail{};
   if (cancelled_)
     lastRead_.stoppedBecause = "cancelled";
   else if (result.end != JobEnd::Completed)
-    lastRead_.stoppedBecause = EndText(result.end);
+    lastRead_.stoppedBecause = Words(result.end).result;
   values->assign(static_cast<size_t>(count), std::nullopt);
   std::vector<std::optional<NotConfirmed>> failed(static_cast<size_t>(count));
   for (const auto& [address, why] : result.failed)
@@ -245,13 +229,14 @@ MemoryBytes ModuleProgrammer::ReadBytes(int first, int count, std::vector<int>* 
   return bytes;
 }
 
-void ModuleProgrammer::WriteRuns(const MemoryBytes& bytes, int moduleType, ProgramResult* result) {
+void ModuleProgrammer::WriteRuns(const MemoryBytes& bytes, ModuleType moduleType,
+                                 ProgramResult* result) {
   const std::vector<AddressRun> runs = Runs(bytes);
   result->bytesTotal = static_cast<int>(bytes.size());
-  result->blind = moduleType == kTransmitOnly;
+  result->blind = moduleType == ModuleType::TransmitOnly;
   stage_ = "write";
   stepsDone_ = 0;
-  stepsTotal_ = moduleType == kTransmitOnly ? 0 : result->bytesTotal;
+  stepsTotal_ = moduleType == ModuleType::TransmitOnly ? 0 : result->bytesTotal;
   for (size_t r = 0; r < runs.size(); ++r) {
     const AddressRun& run = runs[r];
     const int count = static_cast<int>(run.bytes.size());
@@ -261,13 +246,13 @@ void ModuleProgrammer::WriteRuns(const MemoryBytes& bytes, int moduleType, Progr
     if (!cancelled_) {
       job = RunJob(count, [&] {
         core_->PutSlots(run.first, texts);
-        if (moduleType == kTransmitOnly)
+        if (moduleType == ModuleType::TransmitOnly)
           core_->StartBlindWriteJob(run.first, count);
         else
           core_->StartWriteJob(run.first, count);
       });
     }
-    result->bytesConfirmed += moduleType == kTransmitOnly ? job.sent : job.confirmed;
+    result->bytesConfirmed += moduleType == ModuleType::TransmitOnly ? job.sent : job.confirmed;
     for (const auto& failed : job.failed) result->notConfirmed.push_back(failed);
     if (cancelled_ || job.end != JobEnd::Completed) {
       // What the stopped job never sent, and every later run.
@@ -279,7 +264,7 @@ void ModuleProgrammer::WriteRuns(const MemoryBytes& bytes, int moduleType, Progr
       for (size_t later = r + 1; later < runs.size(); ++later)
         for (size_t i = 0; i < runs[later].bytes.size(); ++i)
           result->notSent.push_back(runs[later].first + static_cast<int>(i));
-      result->stoppedBecause = cancelled_ ? "cancelled" : EndText(job.end);
+      result->stoppedBecause = cancelled_ ? "cancelled" : Words(job.end).result;
       return;
     }
   }
@@ -300,16 +285,17 @@ void ModuleProgrammer::VerifyRuns(const MemoryBytes& bytes, ProgramResult* resul
         result->differences.push_back({address, run.bytes[i], read});
     }
     if (cancelled_ || job.end != JobEnd::Completed) {
-      result->stoppedBecause = cancelled_ ? "cancelled" : EndText(job.end);
+      result->stoppedBecause = cancelled_ ? "cancelled" : Words(job.end).result;
       return;
     }
   }
 }
 
-ProgramResult ModuleProgrammer::Write(const MemoryBytes& bytes, int moduleType, bool verify) {
+ProgramResult ModuleProgrammer::Write(const MemoryBytes& bytes, ModuleType moduleType,
+                                      bool verify) {
   ProgramResult result;
   WriteRuns(bytes, moduleType, &result);
-  if (verify && result.stoppedBecause.empty() && moduleType != kTransmitOnly)
+  if (verify && result.stoppedBecause.empty() && moduleType != ModuleType::TransmitOnly)
     VerifyRuns(bytes, &result);
   return result;
 }

@@ -88,7 +88,7 @@ class ModuleProgrammer final : public ModuleEvents {
 
   // One command the way the module type needs (as SendCommand); waits for
   // its end, and for a transmit-only module's "ACK".
-  CommandResult Send(const std::string& command, int moduleType);
+  CommandResult Send(const std::string& command, ModuleType moduleType);
   // A transaction with echo check whatever the module type ("Calibrate").
   CommandResult SendDirect(const std::string& command);
 
@@ -103,7 +103,7 @@ class ModuleProgrammer final : public ModuleEvents {
   static constexpr int kSilentReadsToStop = 3;
   // Writes the bytes (an echoing module confirms each; a transmit-only one
   // gets the blind write) and, with `verify`, reads every one back.
-  ProgramResult Write(const MemoryBytes& bytes, int moduleType, bool verify);
+  ProgramResult Write(const MemoryBytes& bytes, ModuleType moduleType, bool verify);
   // Sends the profile's commands in order, writes its bytes, reads them back.
   // Stops at the first command not confirmed.
   ProgramResult Apply(const ModuleProfile& profile);
@@ -133,7 +133,7 @@ class ModuleProgrammer final : public ModuleEvents {
   JobResult RunJob(int bytes, const std::function<void()>& start);
   CommandResult WaitForCommand(int endedBefore, int timeoutMs);
   int CommandTimeoutMs(size_t commandLength) const;
-  void WriteRuns(const MemoryBytes& bytes, int moduleType, ProgramResult* result);
+  void WriteRuns(const MemoryBytes& bytes, ModuleType moduleType, ProgramResult* result);
   void VerifyRuns(const MemoryBytes& bytes, ProgramResult* result);
 
   ProgrammerListener* listener_;

@@ -1,23 +1,11 @@
 #include "production/result_text.h"
 
-#include <cstdio>
-
-const char* NotConfirmedText(NotConfirmed why) {
-  switch (why) {
-    case NotConfirmed::Mismatch:
-      return "echo mismatch";
-    case NotConfirmed::Silence:
-      return "no answer";
-    case NotConfirmed::EmptySlot:
-      return "no value";
-  }
-  return "";
-}
+#include "core/outcome_words.h"
 
 std::vector<std::string> ResultLines(const ProgramResult& result) {
   std::vector<std::string> lines;
   for (const auto& [address, why] : result.notConfirmed)
-    lines.push_back(AddressName(address) + ": not confirmed (" + NotConfirmedText(why) + ")");
+    lines.push_back(AddressName(address) + ": not confirmed (" + Words(why).result + ")");
   if (result.bytesTotal > 0)
     lines.push_back(std::to_string(result.bytesConfirmed) + " of " +
                     std::to_string(result.bytesTotal) +
@@ -52,9 +40,7 @@ std::string Escaped(const std::string& bytes, bool keepHighBytes) {
     if ((c >= 0x20 && c < 0x7F) || (keepHighBytes && c >= 0x80)) {
       shown += static_cast<char>(c);
     } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "<%02X>", c);
-      shown += hex;
+      shown += BracketedByte(c);
     }
   }
   return shown;

@@ -7,8 +7,7 @@
 
 #include "production/module_programmer.h"
 
-// "echo mismatch", "no answer", "no value".
-const char* NotConfirmedText(NotConfirmed why);
+// The words of each report: core/outcome_words.h (their `result` column).
 
 // One line each: every byte not confirmed, the confirmed count, the
 // verified count and the addresses that differ, and why it stopped:

@@ -1,7 +1,5 @@
 #include "profile/memory_bytes.h"
 
-#include <cstdio>
-
 std::vector<AddressRun> Runs(const MemoryBytes& bytes) {
   std::vector<AddressRun> runs;
   for (const auto& [address, value] : bytes) {
@@ -12,20 +10,8 @@ std::vector<AddressRun> Runs(const MemoryBytes& bytes) {
   return runs;
 }
 
-std::string HexByte(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02X", value & 0xFF);
-  return text;
-}
-
 std::string AddressList(const std::vector<int>& addresses) {
   std::string list;
   for (int address : addresses) list += (list.empty() ? "" : ", ") + AddressName(address);
   return list;
-}
-
-std::string AddressName(long address) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%02lX", address);
-  return text;
 }

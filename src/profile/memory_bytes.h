@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/hex_text.h"  // HexByte, AddressName
+
 using MemoryBytes = std::map<int, uint8_t>;
 
 constexpr int kModuleMemorySize = 256;
@@ -26,8 +28,5 @@ struct AddressRun {
 };
 std::vector<AddressRun> Runs(const MemoryBytes& bytes);
 
-// "%02X" of a byte, and the address form used in messages ("0x1D").
-std::string HexByte(int value);
-std::string AddressName(long address);
 // "0x01, 0x02, 0x40".
 std::string AddressList(const std::vector<int>& addresses);

@@ -13,7 +13,6 @@ namespace {
 constexpr const char* kFormat = "daxo-module-profile";
 constexpr int kVersion = 1;
 constexpr size_t kLongestCommand = 199;  // what the echo check can hold
-const char* const kTypeNames[] = {"TS", "RS", "TRS"};
 
 // The line on which `needle` first stands in `text`, or 1.
 int LineOf(const std::string& text, const std::string& needle) {
@@ -104,16 +103,6 @@ bool FindRepeatedKey(const std::string& text, size_t* offset, QString* key) {
 
 }  // namespace
 
-const char* ModuleTypeName(int moduleType) {
-  return moduleType >= 0 && moduleType <= 2 ? kTypeNames[moduleType] : "";
-}
-
-int ModuleTypeFromName(const std::string& name) {
-  for (int i = 0; i <= 2; ++i)
-    if (name == kTypeNames[i]) return i;
-  return -1;
-}
-
 std::string CommandProblem(const std::string& command) {
   if (command.rfind("QX_CMD#", 0) != 0) return "a command starts with \"QX_CMD#\"";
   if (command.size() > kLongestCommand) return "a command has at most 199 characters";
@@ -153,9 +142,10 @@ bool ParseProfile(const std::string& text, ModuleProfile* profile, FileError* er
     return fail("\"version\"", "\"version\" must be 1, the version this program reads");
 
   ModuleProfile read;
-  read.moduleType = ModuleTypeFromName(root.value("moduleType").toString().toStdString());
-  if (read.moduleType < 0)
-    return fail("\"moduleType\"", "\"moduleType\" must be \"TS\", \"RS\" or \"TRS\"");
+  const std::optional<ModuleType> type =
+      ModuleTypeFromName(root.value("moduleType").toString().toStdString());
+  if (!type) return fail("\"moduleType\"", "\"moduleType\" must be \"TS\", \"RS\" or \"TRS\"");
+  read.moduleType = *type;
   if (root.contains("note") && !root.value("note").isString())
     return fail("\"note\"", "\"note\" must be a text");
   read.note = root.value("note").toString().toStdString();

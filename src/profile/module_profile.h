@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "common/module_type.h"
 #include "profile/memory_bytes.h"
 
 // The largest file taken as a profile: a full one with its commands and a
@@ -29,15 +30,11 @@
 constexpr size_t kLargestProfileFile = 256 * 1024;
 
 struct ModuleProfile {
-  int moduleType = 2;  // the "Module Type:" choice: 0 TS, 1 RS, 2 TRS
+  ModuleType moduleType = ModuleType::Transceiver;
   std::string note;
   std::vector<std::string> commands;
   MemoryBytes memory;
 };
-
-// "TS", "RS", "TRS" and back; -1 for a name that is none of them.
-const char* ModuleTypeName(int moduleType);
-int ModuleTypeFromName(const std::string& name);
 
 // False, with *error set (the line of the fault), when `text` is not a
 // valid profile; *profile is then left as it was.

@@ -1,6 +1,6 @@
 #include "protocol/command_texts.h"
 
-#include <cstdio>
+#include "common/hex_text.h"
 
 namespace commands {
 
@@ -10,12 +10,6 @@ const char* const kPrefix = "QX_CMD#";
 
 bool Within(int position, const std::vector<std::string>& items) {
   return position >= 0 && position < static_cast<int>(items.size());
-}
-
-std::string Hex(int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(value));
-  return text;
 }
 
 }  // namespace
@@ -78,10 +72,12 @@ std::string TestMode(int position) {
                                           : "";
 }
 
-std::string MemoryRead(int address) { return kPrefix + std::string("L4") + Hex(address) + "?"; }
+std::string MemoryRead(int address) {
+  return kPrefix + std::string("L4") + HexDigits(static_cast<unsigned>(address)) + "?";
+}
 
 std::string MemoryWrite(int address, const std::string& value) {
-  return kPrefix + std::string("L4") + Hex(address) + value;
+  return kPrefix + std::string("L4") + HexDigits(static_cast<unsigned>(address)) + value;
 }
 
 std::string MemoryReadAsTyped(const std::string& address) { return "QX_CMD#L4" + address + "?"; }
@@ -90,9 +86,7 @@ std::string MemoryWriteAsTyped(const std::string& address, const std::string& va
   return "QX_CMD#L4" + address + value;
 }
 
-const char* const kFastAckOn = "QX_CMD#I7";
-const char* const kSensitivityTest = "QX_CMD#T4";
-const char* const kVersionQuery = "QX_CMD#T3";
+std::string Calibrate() { return Channel(7); }
 
 std::string ChangeChannels(const std::string& receive, const std::string& transmit) {
   return "QX_CMD#F" + receive + transmit;

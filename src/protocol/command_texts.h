@@ -24,7 +24,7 @@ std::string Channel(int position);       // "QX_CMD#C7"; position 10 "QX_CMD#C?"
 std::string OtherSetting(int position);  // the fixed table; the empty ninth item: ""
 std::string TestMode(int position);      // "QX_CMD#T3"
 
-// Memory: the address as "%02X" from 0 to 255; the value is the memory
+// Memory: the address as two hex digits ("0A", HexDigits) from 0 to 255; the value is the memory
 // image's two-character text, passed on as it is.
 std::string MemoryRead(int address);                             // "QX_CMD#L40A?"
 std::string MemoryWrite(int address, const std::string& value);  // "QX_CMD#L4F47F"
@@ -32,10 +32,12 @@ std::string MemoryWrite(int address, const std::string& value);  // "QX_CMD#L4F4
 std::string MemoryReadAsTyped(const std::string& address);  // "QX_CMD#L4" + address + "?"
 std::string MemoryWriteAsTyped(const std::string& address, const std::string& value);
 
-// Fixed commands of the engineering tools.
-extern const char* const kFastAckOn;        // "QX_CMD#I7"
-extern const char* const kSensitivityTest;  // "QX_CMD#T4"
-extern const char* const kVersionQuery;     // "QX_CMD#T3"
+// Fixed commands of the engineering tools (and of Find Module's query).
+inline constexpr const char* kFastAckOn = "QX_CMD#I7";
+inline constexpr const char* kSensitivityTest = "QX_CMD#T4";
+inline constexpr const char* kVersionQuery = "QX_CMD#T3";
+// "Calibrate": channel 7, always sent with the echo check.
+std::string Calibrate();  // "QX_CMD#C7"
 // Receive channel first, then transmit channel, as typed.
 std::string ChangeChannels(const std::string& receive, const std::string& transmit);
 

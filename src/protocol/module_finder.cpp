@@ -1,4 +1,4 @@
-#include "serial/module_finder.h"
+#include "protocol/module_finder.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

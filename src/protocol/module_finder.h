@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "protocol/command_texts.h"
+
 struct FinderAnswer {
   std::string port;  // "COM1"
   int baud = 0;
@@ -34,7 +36,7 @@ class ModuleFinder {
  public:
   // The rates of "QX_CMD#U1" … "QX_CMD#U5", the usual one first.
   static const std::vector<int>& Rates();
-  static constexpr const char* kQuery = "QX_CMD#T3";
+  static constexpr const char* kQuery = commands::kVersionQuery;
   // A version text is one short line: a reply without its line end within
   // this many bytes, or within kReplyWindowMs, is not a module's.
   static constexpr size_t kReplyLimit = 2048;

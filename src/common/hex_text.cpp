@@ -1,0 +1,36 @@
+#include "common/hex_text.h"
+
+namespace {
+
+const char kDigits[] = "0123456789ABCDEF";
+
+}  // namespace
+
+std::string HexDigits(std::uint64_t value, int minDigits) {
+  char text[16];
+  int length = 0;
+  do {
+    text[sizeof text - 1 - length++] = kDigits[value & 0x0F];
+    value >>= 4;
+  } while (value != 0);
+  std::string hex(minDigits > length ? static_cast<size_t>(minDigits - length) : 0, '0');
+  return hex.append(text + sizeof text - length, static_cast<size_t>(length));
+}
+
+std::string HexByte(int value) { return HexDigits(static_cast<unsigned>(value) & 0xFF); }
+
+std::string AddressName(std::uint64_t address) { return "0x" + HexDigits(address); }
+
+std::string HexBytes(const char* data, size_t size) {
+  std::string hex;
+  hex.reserve(size * 3);
+  for (size_t i = 0; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(data[i]);
+    if (i > 0) hex += ' ';
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0x0F];
+  }
+  return hex;
+}
+
+std::string BracketedByte(unsigned char byte) { return "<" + HexDigits(byte) + ">"; }
