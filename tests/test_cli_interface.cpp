@@ -159,8 +159,8 @@ TEST(CliInterfaceTest, ManualPageListsWhatTheTableHolds) {
     EXPECT_EQ(OptionsIn(synopsis[spec.name]), TableOptions(spec)) << synopsis[spec.name];
     // Required options stand without brackets, the others within them.
     for (const CliOptionSpec& option : spec.options) {
-      const bool required = std::find(spec.required.begin(), spec.required.end(), option.name) !=
-                            spec.required.end();
+      const bool required =
+          std::find(spec.required.begin(), spec.required.end(), option.name) != spec.required.end();
       EXPECT_EQ(synopsis[spec.name].find("[" + option.name) == std::string::npos, required)
           << option.name;
     }
@@ -178,8 +178,9 @@ TEST(CliInterfaceTest, ManualPageShowsAValidExampleOfEveryJsonEvent) {
     if (line.rfind("{", 0) != 0) continue;
     const std::string example = Deroff(line);
     EXPECT_EQ(cli_schema::CheckCliEvent(example), "");
-    shown.insert(
-        QJsonDocument::fromJson(QByteArray::fromStdString(example))["event"].toString().toStdString());
+    shown.insert(QJsonDocument::fromJson(QByteArray::fromStdString(example))["event"]
+                     .toString()
+                     .toStdString());
   }
   std::set<std::string> all;
   for (const auto& [event, fields] : cli_schema::Events()) all.insert(event);
@@ -191,7 +192,8 @@ TEST(CliInterfaceTest, VersionAndUsageErrorsInOneLine) {
   const CliRun version = Cli(ports.Path(), "--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(std::regex_match(
-      version.output, std::regex("daxo-cli 2\\.03 \\(build ([0-9a-f]{7,}(\\+modified)?|unknown)\\)\n")))
+      version.output,
+      std::regex("daxo-cli 2\\.03 \\(build ([0-9a-f]{7,}(\\+modified)?|unknown)\\)\n")))
       << version.output;
 
   const struct {
@@ -200,12 +202,14 @@ TEST(CliInterfaceTest, VersionAndUsageErrorsInOneLine) {
   } errors[] = {
       {"", "daxo-cli: a command is needed; see: daxo-cli --help\n"},
       {"sned", "daxo-cli: unknown command sned; see: daxo-cli --help\n"},
-      {"ports extra", "daxo-cli: ports takes 0 words besides its options, not 1; see: daxo-cli "
-                      "ports --help\n"},
+      {"ports extra",
+       "daxo-cli: ports takes 0 words besides its options, not 1; see: daxo-cli "
+       "ports --help\n"},
       {"send --port COM1 --pace 3 QX_CMD#T3",
        "daxo-cli: unknown option --pace for send; see: daxo-cli send --help\n"},
-      {"send --port COM1", "daxo-cli: send takes 1 word besides its options, not 0; see: "
-                           "daxo-cli send --help\n"},
+      {"send --port COM1",
+       "daxo-cli: send takes 1 word besides its options, not 0; see: "
+       "daxo-cli send --help\n"},
       {"group-id --port COM1 12 3g",
        "daxo-cli: group-id takes two bytes as two upper-case hexadecimal digits each, such as: "
        "group-id 12 34; see: daxo-cli group-id --help\n"},

@@ -117,6 +117,8 @@ TEST_F(CliJsonTest, EveryCommandPrintsOnlyEventsOfTheSchemaAndEndsWithOneResult)
   Run("channel-plan --port COM1", 0);  // the table the frequency reset wrote
   EXPECT_EQ(Events("channel").size(), 10u);
   EXPECT_EQ(Events("result")[0]["valid"].toInt(), 10);
+  EXPECT_EQ(Events("result")[0]["of"].toInt(), 10);
+  EXPECT_FALSE(Events("result")[0].contains("read"));
 
   // As they fail: a wrong echo, a module that falls silent, one whose
   // answers are no bytes, a transmit-only module, usage, file and port errors.

@@ -43,9 +43,10 @@ int RunPorts(CliReport& report) {
   report.Count("found", found);
   if (found > 0) return 0;
   report.Stopped(JobEndCode(JobEnd::NoPort));
-  return report.Failed("no port opens. Plug the module's adapter in, or name its device as a COM "
-                       "name in " +
-                       PortDirectory() + ".");
+  return report.Failed(
+      "no port opens. Plug the module's adapter in, or name its device as a COM "
+      "name in " +
+      PortDirectory() + ".");
 }
 
 namespace {
@@ -148,12 +149,11 @@ int ReadMemory(CliSession& s, const CliOptions& o) {
       bytes.empty() ? "no byte was read"
                     : WriteNewFileBeside(o.Value("-o"), "partial", WriteIntelHex(bytes), &partial);
   if (!why.empty()) {
-    s.Report().Unsaved("nothing was saved (" + why + "); " + o.Value("-o") +
-                       " is left as it was");
+    s.Report().Unsaved("nothing was saved (" + why + "); " + o.Value("-o") + " is left as it was");
   } else {
-    s.Report().Saved(said + partial + " (the read was not complete; " + o.Value("-o") +
-                         " is left as it was)",
-                     partial, read, true);
+    s.Report().Saved(
+        said + partial + " (the read was not complete; " + o.Value("-o") + " is left as it was)",
+        partial, read, true);
   }
   s.Report().Lines(s.LastReadLines());
   return 1;
@@ -195,8 +195,7 @@ int SaveProfile(CliSession& s, const CliOptions& o) {
   profile.note = "saved from " + o.Value("--port") + " at " +
                  QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
   if (!out.Commit(ProfileText(profile), &error)) return s.Report().Error(Kind::File, error);
-  s.Report().Saved("256 bytes saved to " + o.Value("-o"), o.Value("-o"), kModuleMemorySize,
-                   false);
+  s.Report().Saved("256 bytes saved to " + o.Value("-o"), o.Value("-o"), kModuleMemorySize, false);
   return 0;
 }
 
@@ -247,9 +246,9 @@ int Calibrate(CliSession& s, const CliOptions&) {
 int CustomBaud(CliSession& s, const CliOptions& o) {
   const std::vector<std::string> rates = CustomBaudRates();
   if (std::find(rates.begin(), rates.end(), o.words[0]) == rates.end())
-    return s.Report().Error(Kind::Usage,
-                            "custom-baud takes a rate the module offers: 300 to 83333 (\"" +
-                                o.words[0] + "\" is none; the window's list shows them all)");
+    return s.Report().Error(
+        Kind::Usage, "custom-baud takes a rate the module offers: 300 to 83333 (\"" + o.words[0] +
+                         "\" is none; the window's list shows them all)");
   const std::array<std::string, 4> bytes = CustomBaudBytes(std::stoi(o.words[0]));
   return WriteBytes(s, BytesOf(memory_map::kBaudDivisorLow, {bytes.begin(), bytes.end()}),
                     o.Has("--verify"), kTransceiver);

@@ -283,6 +283,7 @@ int CliReport::PlanResult(const std::vector<channel_plan::Channel>& channels,
   for (const auto& channel : channels) valid += channel.Valid();
   const bool good = valid == static_cast<int>(channels.size());
   if (json_) {
+    result_.remove("read");  // the whole table was read; "of" counts channels now
     result_["valid"] = valid;
     result_["of"] = static_cast<int>(channels.size());
     result_["table"] = knownAs.empty() ? QJsonValue() : QJsonValue(Q(knownAs));

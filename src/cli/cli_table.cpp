@@ -7,7 +7,8 @@
 namespace {
 
 // The options most commands share, each said once.
-const CliOptionSpec kPort{"--port", "COMn", "the port, by its COM name (daxo-cli ports lists them)"};
+const CliOptionSpec kPort{"--port", "COMn",
+                          "the port, by its COM name (daxo-cli ports lists them)"};
 const CliOptionSpec kBaud{"--baud", "N", "the line's rate in bits per second, 8N1 (default 19200)"};
 const CliOptionSpec kType{"--type", "TS|RS|TRS", "the module type (default TRS)"};
 const CliOptionSpec kJson{"--json", "", "one JSON object per event on standard output"};

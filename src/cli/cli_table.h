@@ -18,8 +18,8 @@ struct CliOptionSpec {
 
 struct CliCommandSpec {
   std::string name;
-  std::string operands;  // the other words, as help names them ("FIRST SECOND")
-  std::string summary;   // one line
+  std::string operands;                // the other words, as help names them ("FIRST SECOND")
+  std::string summary;                 // one line
   std::vector<CliOptionSpec> options;  // in the order help shows them
   std::vector<std::string> required;   // options the synopsis shows without brackets
 

@@ -35,7 +35,7 @@ struct Field {
 };
 
 inline const std::set<std::string>& CommandOutcomes() {
-  static const std::set<std::string> codes = {"confirmed", "fast-ack",   "mismatch", "no-answer",
+  static const std::set<std::string> codes = {"confirmed",  "fast-ack",   "mismatch", "no-answer",
                                               "sent-blind", "taken-over", "replaced", "abandoned"};
   return codes;
 }
@@ -56,7 +56,8 @@ inline const std::map<std::string, std::vector<Field>>& Events() {
        {{"command", kString, true},
         {"outcome", kString, true, CommandOutcomes()},
         {"mismatchAt", kInt, false}}},
-      {"reply", {{"text", kString, true}, {"cutShort", kString, false, {"size-limit", "time-limit"}}}},
+      {"reply",
+       {{"text", kString, true}, {"cutShort", kString, false, {"size-limit", "time-limit"}}}},
       {"write", {{"address", kAddress, true}, {"confirmed", kBool, true}}},
       {"read",
        {{"address", kAddress, true},
