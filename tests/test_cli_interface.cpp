@@ -202,6 +202,7 @@ TEST(CliInterfaceTest, VersionAndUsageErrorsInOneLine) {
   } errors[] = {
       {"", "daxo-cli: a command is needed; see: daxo-cli --help\n"},
       {"sned", "daxo-cli: unknown command sned; see: daxo-cli --help\n"},
+      {"--port COM1 send", "daxo-cli: a command is needed before --port; see: daxo-cli --help\n"},
       {"ports extra",
        "daxo-cli: ports takes 0 words besides its options, not 1; see: daxo-cli "
        "ports --help\n"},

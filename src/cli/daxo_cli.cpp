@@ -70,8 +70,10 @@ int Run(const std::vector<std::string>& args) {
   const CliCommandSpec* command = FindCliCommand(args[0]);
   if (!command) {
     CliReport report(json, "");
-    return report.Finish(
-        report.Error(CliReport::ErrorKind::Usage, "unknown command " + ShownLine(args[0])));
+    const std::string fault = args[0].rfind('-', 0) == 0
+                                  ? "a command is needed before " + ShownLine(args[0])
+                                  : "unknown command " + ShownLine(args[0]);
+    return report.Finish(report.Error(CliReport::ErrorKind::Usage, fault));
   }
   if (Asked(args, "--help") || Asked(args, "-h")) {
     std::fputs(CliCommandHelp(*command).c_str(), stdout);
