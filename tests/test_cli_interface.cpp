@@ -91,9 +91,9 @@ std::set<std::string> EntriesOf(const std::vector<std::string>& lines) {
   return found;
 }
 
-std::set<std::string> TableOptions(const CliCommandSpec& command) {
+std::set<std::string> TableOptions(const CliCommandEntry& command) {
   std::set<std::string> options;
-  for (const CliOptionSpec& option : command.options) options.insert(option.name);
+  for (const CliOptionEntry& option : command.options) options.insert(option.name);
   return options;
 }
 
@@ -103,7 +103,7 @@ TEST(CliInterfaceTest, EveryCommandsHelpNamesEachOptionItTakes) {
   TempDir ports;
   const CliRun all = Cli(ports.Path(), "--help");
   EXPECT_EQ(all.status, 0);
-  for (const CliCommandSpec& command : CliCommands()) {
+  for (const CliCommandEntry& command : CliCommands()) {
     SCOPED_TRACE(command.name);
     EXPECT_NE(all.output.find("\n  " + command.name + " "), std::string::npos) << all.output;
     // --help anywhere among the command's words, and before any check of them.
@@ -112,12 +112,12 @@ TEST(CliInterfaceTest, EveryCommandsHelpNamesEachOptionItTakes) {
       EXPECT_EQ(help.status, 0) << help.output;
       EXPECT_EQ(help.output.rfind("usage: " + CliSynopsis(command) + "\n", 0), 0u) << help.output;
       EXPECT_EQ(OptionsIn(help.output), TableOptions(command)) << help.output;
-      for (const CliOptionSpec& option : command.options)
+      for (const CliOptionEntry& option : command.options)
         EXPECT_NE(help.output.find(option.help), std::string::npos) << option.name;
     }
     // The parser takes exactly the table's options.
     const CliCommandShape shape = command.Shape();
-    for (const CliOptionSpec& option : command.options) {
+    for (const CliOptionEntry& option : command.options) {
       CliOptions parsed;
       std::string error;
       std::vector<std::string> args = {option.name};
@@ -153,18 +153,18 @@ TEST(CliInterfaceTest, ManualPageListsWhatTheTableHolds) {
     }
   }
   std::set<std::string> every = {"--help", "--version"};
-  for (const CliCommandSpec& spec : CliCommands()) {
-    SCOPED_TRACE(spec.name);
-    ASSERT_TRUE(synopsis.count(spec.name));
-    EXPECT_EQ(OptionsIn(synopsis[spec.name]), TableOptions(spec)) << synopsis[spec.name];
+  for (const CliCommandEntry& entry : CliCommands()) {
+    SCOPED_TRACE(entry.name);
+    ASSERT_TRUE(synopsis.count(entry.name));
+    EXPECT_EQ(OptionsIn(synopsis[entry.name]), TableOptions(entry)) << synopsis[entry.name];
     // Required options stand without brackets, the others within them.
-    for (const CliOptionSpec& option : spec.options) {
-      const bool required =
-          std::find(spec.required.begin(), spec.required.end(), option.name) != spec.required.end();
-      EXPECT_EQ(synopsis[spec.name].find("[" + option.name) == std::string::npos, required)
+    for (const CliOptionEntry& option : entry.options) {
+      const bool required = std::find(entry.required.begin(), entry.required.end(), option.name) !=
+                            entry.required.end();
+      EXPECT_EQ(synopsis[entry.name].find("[" + option.name) == std::string::npos, required)
           << option.name;
     }
-    for (const std::string& option : TableOptions(spec)) every.insert(option);
+    for (const std::string& option : TableOptions(entry)) every.insert(option);
   }
   EXPECT_EQ(synopsis.size(), CliCommands().size());
   EXPECT_EQ(EntriesOf(sections.at("OPTIONS")), every);

@@ -7,30 +7,31 @@
 namespace {
 
 // The options most commands share, each said once.
-const CliOptionSpec kPort{"--port", "COMn",
-                          "the port, by its COM name (daxo-cli ports lists them)"};
-const CliOptionSpec kBaud{"--baud", "N", "the line's rate in bits per second, 8N1 (default 19200)"};
-const CliOptionSpec kType{"--type", "TS|RS|TRS", "the module type (default TRS)"};
-const CliOptionSpec kJson{"--json", "", "one JSON object per event on standard output"};
-const CliOptionSpec kVerify{"--verify", "", "read every byte back after writing it"};
-const CliOptionSpec kPace{"--pace-ms", "N",
-                          "the rhythm of confirmed writes, 1 to 10000 ms (default 60)"};
+const CliOptionEntry kPort{"--port", "COMn",
+                           "the port, by its COM name (daxo-cli ports lists them)"};
+const CliOptionEntry kBaud{"--baud", "N",
+                           "the line's rate in bits per second, 8N1 (default 19200)"};
+const CliOptionEntry kType{"--type", "TS|RS|TRS", "the module type (default TRS)"};
+const CliOptionEntry kJson{"--json", "", "one JSON object per event on standard output"};
+const CliOptionEntry kVerify{"--verify", "", "read every byte back after writing it"};
+const CliOptionEntry kPace{"--pace-ms", "N",
+                           "the rhythm of confirmed writes, 1 to 10000 ms (default 60)"};
 
 // The options of a command that talks to a module on a port, with its own
 // before them.
-std::vector<CliOptionSpec> OnPort(std::vector<CliOptionSpec> own) {
+std::vector<CliOptionEntry> OnPort(std::vector<CliOptionEntry> own) {
   own.insert(own.begin(), kPort);
   own.insert(own.end(), {kBaud, kType, kJson});
   return own;
 }
 
 // The memory settings of the window's buttons: written with echo check.
-std::vector<CliOptionSpec> Writing(std::vector<CliOptionSpec> own) {
+std::vector<CliOptionEntry> Writing(std::vector<CliOptionEntry> own) {
   own.insert(own.end(), {kVerify, kPace});
   return OnPort(own);
 }
 
-std::vector<CliCommandSpec> MakeCommands() {
+std::vector<CliCommandEntry> MakeCommands() {
   return {
       {"ports", "", "the COM names that open, each with its device", {kJson}, {}},
       {"send",
@@ -84,45 +85,45 @@ std::vector<CliCommandSpec> MakeCommands() {
   };
 }
 
-std::string OptionText(const CliOptionSpec& option) {
+std::string OptionText(const CliOptionEntry& option) {
   return option.value.empty() ? option.name : option.name + " " + option.value;
 }
 
 }  // namespace
 
-size_t CliCommandSpec::Words() const {
+size_t CliCommandEntry::Words() const {
   std::istringstream words(operands);
   return static_cast<size_t>(std::distance(std::istream_iterator<std::string>(words),
                                            std::istream_iterator<std::string>()));
 }
 
-bool CliCommandSpec::Takes(const std::string& option) const {
+bool CliCommandEntry::Takes(const std::string& option) const {
   return std::any_of(options.begin(), options.end(),
-                     [&](const CliOptionSpec& o) { return o.name == option; });
+                     [&](const CliOptionEntry& o) { return o.name == option; });
 }
 
-CliCommandShape CliCommandSpec::Shape() const {
+CliCommandShape CliCommandEntry::Shape() const {
   CliCommandShape shape;
-  for (const CliOptionSpec& option : options)
+  for (const CliOptionEntry& option : options)
     (option.value.empty() ? shape.flags : shape.valued).insert(option.name);
   shape.words = Words();
   return shape;
 }
 
-const std::vector<CliCommandSpec>& CliCommands() {
-  static const std::vector<CliCommandSpec> commands = MakeCommands();
+const std::vector<CliCommandEntry>& CliCommands() {
+  static const std::vector<CliCommandEntry> commands = MakeCommands();
   return commands;
 }
 
-const CliCommandSpec* FindCliCommand(const std::string& name) {
-  for (const CliCommandSpec& command : CliCommands())
+const CliCommandEntry* FindCliCommand(const std::string& name) {
+  for (const CliCommandEntry& command : CliCommands())
     if (command.name == name) return &command;
   return nullptr;
 }
 
-std::string CliSynopsis(const CliCommandSpec& command) {
+std::string CliSynopsis(const CliCommandEntry& command) {
   std::string text = "daxo-cli " + command.name;
-  for (const CliOptionSpec& option : command.options) {
+  for (const CliOptionEntry& option : command.options) {
     const bool required = std::find(command.required.begin(), command.required.end(),
                                     option.name) != command.required.end();
     text += required ? " " + OptionText(option) : " [" + OptionText(option) + "]";
@@ -137,7 +138,7 @@ std::string CliHelp() {
       "       daxo-cli COMMAND --help     the command's options\n"
       "       daxo-cli --version\n"
       "commands:\n";
-  for (const CliCommandSpec& command : CliCommands()) {
+  for (const CliCommandEntry& command : CliCommands()) {
     std::string name = "  " + command.name;
     name.resize(std::max<size_t>(name.size() + 1, 19), ' ');
     text += name + command.summary + "\n";
@@ -147,12 +148,12 @@ std::string CliHelp() {
          "port error, 130 interrupted (Ctrl-C; it stops after the command in flight)\n";
 }
 
-std::string CliCommandHelp(const CliCommandSpec& command) {
+std::string CliCommandHelp(const CliCommandEntry& command) {
   std::string text = "usage: " + CliSynopsis(command) + "\n" + command.summary + "\noptions:\n";
   size_t width = 0;
-  for (const CliOptionSpec& option : command.options)
+  for (const CliOptionEntry& option : command.options)
     width = std::max(width, OptionText(option).size());
-  for (const CliOptionSpec& option : command.options) {
+  for (const CliOptionEntry& option : command.options) {
     std::string shown = OptionText(option);
     shown.resize(width + 2, ' ');
     text += "  " + shown + option.help + "\n";

@@ -10,18 +10,18 @@
 
 #include "cli/cli_options.h"
 
-struct CliOptionSpec {
+struct CliOptionEntry {
   std::string name;   // "--port", "-o"
   std::string value;  // what its value is called ("COMn"); empty for a flag
   std::string help;   // one line
 };
 
-struct CliCommandSpec {
+struct CliCommandEntry {
   std::string name;
-  std::string operands;                // the other words, as help names them ("FIRST SECOND")
-  std::string summary;                 // one line
-  std::vector<CliOptionSpec> options;  // in the order help shows them
-  std::vector<std::string> required;   // options the synopsis shows without brackets
+  std::string operands;                 // the other words, as help names them ("FIRST SECOND")
+  std::string summary;                  // one line
+  std::vector<CliOptionEntry> options;  // in the order help shows them
+  std::vector<std::string> required;    // options the synopsis shows without brackets
 
   size_t Words() const;
   bool Takes(const std::string& option) const;
@@ -29,13 +29,13 @@ struct CliCommandSpec {
 };
 
 // Every command, in the order help lists them.
-const std::vector<CliCommandSpec>& CliCommands();
+const std::vector<CliCommandEntry>& CliCommands();
 // The command called `name`, or nullptr.
-const CliCommandSpec* FindCliCommand(const std::string& name);
+const CliCommandEntry* FindCliCommand(const std::string& name);
 
 // "daxo-cli read-memory --port COMn [--from A] ... -o FILE.hex"
-std::string CliSynopsis(const CliCommandSpec& command);
+std::string CliSynopsis(const CliCommandEntry& command);
 // `daxo-cli --help`: the commands, how to get a command's options, the exit statuses.
 std::string CliHelp();
 // `daxo-cli COMMAND --help`: its synopsis, what it does and every option it takes.
-std::string CliCommandHelp(const CliCommandSpec& command);
+std::string CliCommandHelp(const CliCommandEntry& command);

@@ -67,7 +67,7 @@ int Run(const std::vector<std::string>& args) {
     std::printf("%s\n", CliVersionText().c_str());
     return 0;
   }
-  const CliCommandSpec* command = FindCliCommand(args[0]);
+  const CliCommandEntry* command = FindCliCommand(args[0]);
   if (!command) {
     CliReport report(json, "");
     const std::string fault = args[0].rfind('-', 0) == 0
