@@ -1,11 +1,16 @@
-# Installation and the Debian package: the program, the virtual module, a
-# desktop entry with its icon and the virtual module's manual page.
+# Installation and the Debian package: the program, the command line, the
+# virtual module, a desktop entry with its icon, the manual pages and the
+# command line's bash completion.
 include(GNUInstallDirs)
 
 install(TARGETS daxo-eval daxo-cli daxo-module-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES packaging/daxo-eval.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/daxo-eval.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES packaging/daxo-module-sim.1 packaging/daxo-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES packaging/daxo-eval.1 packaging/daxo-module-sim.1 packaging/daxo-cli.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Where bash-completion looks for a command's completion when it is first used.
+install(FILES packaging/daxo-cli.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME daxo-cli)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME daxo-eval)

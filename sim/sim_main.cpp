@@ -5,42 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "serial/port_names.h"
 #include "virtual_module.h"
 
 namespace {
-
-void Usage(FILE* out) {
-  std::fputs(
-      "Usage: daxo-module-sim [options]\n"
-      "  --name COMn        port name to register (default COM1)\n"
-      "  --port-dir DIR     ports directory (default: $DAXO_PORT_DIR, else\n"
-      "                     $XDG_CONFIG_HOME/DAXO/ports)\n"
-      "  --type TS|RS|TRS   module type (default TRS)\n"
-      "  --fast-ack         start in fast-acknowledge mode\n"
-      "  --no-echo          never echo nor acknowledge\n"
-      "  --wrong-char K:C   echo character C at position K of each command\n"
-      "  --fault-only N     the echo faults hit only the N-th command\n"
-      "  --reply MODE       normal, none or short (first character only)\n"
-      "  --latency-us N     extra delay before each byte the module sends\n"
-      "  --baud N           pace bytes at N baud (8N1) in both directions\n"
-      "  --loopback         send link-test text back as radio traffic\n"
-      "  --loss PERCENT     (with --loopback) lose this share of the texts\n"
-      "  --delay-ms N       (with --loopback) return each text after N ms\n"
-      "  --rate-strict BAUD answer only while the program's side of the line is\n"
-      "                     set to BAUD (other rates arrive as noise)\n"
-      "  --replug-after MS  on SIGUSR1, vanish (as a pulled USB adapter) and come\n"
-      "                     back MS later under the same name and stable link\n"
-      "  --memory-fill HEX  fill the 256-byte memory with one value\n"
-      "  --quiet            do not print the traffic\n",
-      out);
-}
 
 std::string Printable(const std::string& bytes) {
   std::string out;
@@ -56,134 +33,192 @@ std::string Printable(const std::string& bytes) {
   return out;
 }
 
-bool ParseInt(const char* text, long* value) {
-  char* end = nullptr;
-  errno = 0;
-  *value = std::strtol(text, &end, 0);
-  return errno == 0 && end != text && *end == '\0';
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  ModuleOptions options;
+// What the options ask for.
+struct SimSettings {
+  ModuleOptions module;
   std::string name = "COM1";
   std::string portDir;
   bool quiet = false;
   int replugAfterMs = 0;
   long fill = -1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&]() -> const char* {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "daxo-module-sim: %s needs a value\n", arg.c_str());
-        std::exit(2);
-      }
-      return argv[++i];
-    };
-    long number = 0;
-    if (arg == "--name") {
-      name = value();
-    } else if (arg == "--port-dir") {
-      portDir = value();
-    } else if (arg == "--type") {
-      const std::string type = value();
-      if (type == "TS")
-        options.type = ModuleOptions::Type::TS;
-      else if (type == "RS")
-        options.type = ModuleOptions::Type::RS;
-      else if (type == "TRS")
-        options.type = ModuleOptions::Type::TRS;
-      else {
-        std::fprintf(stderr, "daxo-module-sim: unknown type %s\n", type.c_str());
-        return 2;
-      }
-    } else if (arg == "--fast-ack") {
-      options.fastAck = true;
-    } else if (arg == "--no-echo") {
-      options.echo = false;
-    } else if (arg == "--wrong-char") {
-      const std::string wrong = value();
-      const auto colon = wrong.find(':');
-      if (colon == std::string::npos || colon + 2 != wrong.size() ||
-          !ParseInt(wrong.substr(0, colon).c_str(), &number) || number < 1) {
-        std::fprintf(stderr, "daxo-module-sim: --wrong-char wants K:C, e.g. 4:X\n");
-        return 2;
-      }
-      options.wrongCharAt = static_cast<int>(number);
-      options.wrongChar = wrong.back();
-    } else if (arg == "--reply") {
-      const std::string mode = value();
-      if (mode == "normal")
-        options.reply = ModuleOptions::Reply::Normal;
-      else if (mode == "none")
-        options.reply = ModuleOptions::Reply::None;
-      else if (mode == "short")
-        options.reply = ModuleOptions::Reply::Short;
-      else {
-        std::fprintf(stderr, "daxo-module-sim: unknown reply mode %s\n", mode.c_str());
-        return 2;
-      }
-    } else if (arg == "--fault-only") {
-      if (!ParseInt(value(), &number) || number < 0 || number > 1'000'000) {
-        std::fprintf(stderr, "daxo-module-sim: --fault-only wants a command number\n");
-        return 2;
-      }
-      options.faultOnly = static_cast<int>(number);
-    } else if (arg == "--latency-us" || arg == "--baud") {
-      if (!ParseInt(value(), &number) || number < 0 || number > 10'000'000) {
-        std::fprintf(stderr, "daxo-module-sim: %s wants a number\n", arg.c_str());
-        return 2;
-      }
-      (arg == "--baud" ? options.baud : options.latencyUs) = static_cast<int>(number);
-    } else if (arg == "--rate-strict" || arg == "--replug-after") {
-      if (!ParseInt(value(), &number) || number < 1 || number > 10'000'000) {
-        std::fprintf(stderr, "daxo-module-sim: %s wants a positive number\n", arg.c_str());
-        return 2;
-      }
-      (arg == "--rate-strict" ? options.rateStrict : replugAfterMs) = static_cast<int>(number);
-    } else if (arg == "--loopback") {
-      options.loopback = true;
-    } else if (arg == "--loss" || arg == "--delay-ms") {
-      const long limit = arg == "--loss" ? 100 : 60'000;
-      if (!ParseInt(value(), &number) || number < 0 || number > limit) {
-        std::fprintf(stderr, "daxo-module-sim: %s wants a number from 0 to %ld\n", arg.c_str(),
-                     limit);
-        return 2;
-      }
-      (arg == "--loss" ? options.lossPercent : options.delayMs) = static_cast<int>(number);
-      options.loopback = true;  // only the far station's texts can be lost or delayed
-    } else if (arg == "--memory-fill") {
-      if (!ParseInt(value(), &fill) || fill < 0 || fill > 255) {
-        std::fprintf(stderr, "daxo-module-sim: --memory-fill wants a byte value\n");
-        return 2;
-      }
-    } else if (arg == "--quiet") {
-      quiet = true;
-    } else if (arg == "--help" || arg == "-h") {
-      Usage(stdout);
-      return 0;
-    } else {
-      std::fprintf(stderr, "daxo-module-sim: unknown option %s\n", arg.c_str());
-      Usage(stderr);
-      return 2;
-    }
+};
+
+// The options, each declared once: the parser takes them from here and
+// --help shows them (the manual page is checked against that help).
+const std::vector<QCommandLineOption>& SimOptions() {
+  static const std::vector<QCommandLineOption> options = {
+      {"name", "Port name to register (default COM1).", "COMn"},
+      {"port-dir", "Ports directory (default: $DAXO_PORT_DIR, else $XDG_CONFIG_HOME/DAXO/ports).",
+       "DIR"},
+      {"type", "Module type: TS, RS or TRS (default TRS).", "TYPE"},
+      {"fast-ack", "Start in fast-acknowledge mode."},
+      {"no-echo", "Never echo nor acknowledge."},
+      {"wrong-char", "Echo character C at position K of each command.", "K:C"},
+      {"fault-only", "The echo faults hit only the N-th command.", "N"},
+      {"reply", "How memory reads and queries are answered: normal, none or short.", "MODE"},
+      {"latency-us", "Extra delay before each byte the module sends.", "N"},
+      {"baud", "Pace bytes at N baud (8N1) in both directions.", "N"},
+      {"loopback", "Send link-test text back as radio traffic."},
+      {"loss", "Lose this share of the link-test texts (implies --loopback).", "PERCENT"},
+      {"delay-ms", "Return each link-test text after N ms (implies --loopback).", "N"},
+      {"rate-strict",
+       "Answer only while the program's side of the line is set to BAUD (other rates arrive as "
+       "noise).",
+       "BAUD"},
+      {"replug-after",
+       "On SIGUSR1, vanish (as a pulled USB adapter) and come back MS later under the same name "
+       "and stable link.",
+       "MS"},
+      {"memory-fill", "Fill the 256-byte memory with one value.", "HEX"},
+      {"quiet", "Do not print the traffic."},
+  };
+  return options;
+}
+
+bool ParseInt(const QString& text, long* value) {
+  const std::string digits = text.toStdString();
+  char* end = nullptr;
+  errno = 0;
+  *value = std::strtol(digits.c_str(), &end, 0);
+  return errno == 0 && end != digits.c_str() && *end == '\0';
+}
+
+// A usage fault: one line that names it and where to look; exit status 2.
+bool Fault(const std::string& text) {
+  std::fprintf(stderr, "daxo-module-sim: %s; see: daxo-module-sim --help\n", text.c_str());
+  return false;
+}
+
+// A number from option `name` within [low, high] into *value; false (said)
+// when the option's value is none.
+bool Number(const QCommandLineParser& parser, const QString& name, long low, long high,
+            const std::string& wants, long* value) {
+  if (!parser.isSet(name)) return true;
+  if (ParseInt(parser.value(name), value) && *value >= low && *value <= high) return true;
+  return Fault("--" + name.toStdString() + " wants " + wants);
+}
+
+// The command line into *settings; false when it asks for something that
+// is not there (said on standard error).
+bool ParseSimOptions(QCommandLineParser& parser, SimSettings* settings) {
+  ModuleOptions& options = settings->module;
+  if (parser.isSet("name")) settings->name = parser.value("name").toStdString();
+  if (parser.isSet("port-dir")) settings->portDir = parser.value("port-dir").toStdString();
+  if (parser.isSet("type")) {
+    const QString type = parser.value("type");
+    if (type == "TS")
+      options.type = ModuleOptions::Type::TS;
+    else if (type == "RS")
+      options.type = ModuleOptions::Type::RS;
+    else if (type == "TRS")
+      options.type = ModuleOptions::Type::TRS;
+    else
+      return Fault("unknown type " + type.toStdString());
   }
+  options.fastAck = parser.isSet("fast-ack");
+  if (parser.isSet("no-echo")) options.echo = false;
+  if (parser.isSet("wrong-char")) {
+    const QString wrong = parser.value("wrong-char");
+    const int colon = static_cast<int>(wrong.indexOf(':'));
+    long at = 0;
+    if (colon < 0 || colon + 2 != wrong.size() || !ParseInt(wrong.left(colon), &at) || at < 1 ||
+        wrong.back().unicode() > 0x7F)
+      return Fault("--wrong-char wants K:C, e.g. 4:X");
+    options.wrongCharAt = static_cast<int>(at);
+    options.wrongChar = static_cast<char>(wrong.back().unicode());
+  }
+  if (parser.isSet("reply")) {
+    const QString mode = parser.value("reply");
+    if (mode == "normal")
+      options.reply = ModuleOptions::Reply::Normal;
+    else if (mode == "none")
+      options.reply = ModuleOptions::Reply::None;
+    else if (mode == "short")
+      options.reply = ModuleOptions::Reply::Short;
+    else
+      return Fault("unknown reply mode " + mode.toStdString());
+  }
+  long number = 0;
+  const struct {
+    const char* name;
+    long low, high;
+    const char* wants;
+    int* into;
+  } numbers[] = {
+      {"fault-only", 0, 1'000'000, "a command number", &options.faultOnly},
+      {"latency-us", 0, 10'000'000, "a number", &options.latencyUs},
+      {"baud", 0, 10'000'000, "a number", &options.baud},
+      {"rate-strict", 1, 10'000'000, "a positive number", &options.rateStrict},
+      {"replug-after", 1, 10'000'000, "a positive number", &settings->replugAfterMs},
+      {"loss", 0, 100, "a number from 0 to 100", &options.lossPercent},
+      {"delay-ms", 0, 60'000, "a number from 0 to 60000", &options.delayMs},
+  };
+  for (const auto& n : numbers) {
+    if (!Number(parser, n.name, n.low, n.high, n.wants, &number)) return false;
+    if (parser.isSet(n.name)) *n.into = static_cast<int>(number);
+  }
+  // Only the far station's texts can be lost or delayed.
+  options.loopback = parser.isSet("loopback") || parser.isSet("loss") || parser.isSet("delay-ms");
+  if (!Number(parser, "memory-fill", 0, 255, "a byte value", &settings->fill)) return false;
+  settings->quiet = parser.isSet("quiet");
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName("daxo-module-sim");
+  QCoreApplication::setApplicationVersion(DAXO_VERSION);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      "A virtual DAXO Tavimo radio module on a pseudo-terminal, registered as a COM name in the "
+      "ports directory; prints the traffic until interrupted.");
+  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption version = parser.addVersionOption();
+  for (const QCommandLineOption& option : SimOptions()) parser.addOption(option);
+  if (!parser.parse(QCoreApplication::arguments())) {
+    std::string error = parser.errorText().toStdString();
+    if (!error.empty() && error.back() == '.') error.pop_back();  // the line goes on
+    Fault(error);
+    return 2;
+  }
+  if (parser.isSet(help)) {
+    std::fputs(qPrintable(parser.helpText()), stdout);
+    return 0;
+  }
+  if (parser.isSet(version)) {
+    std::printf("daxo-module-sim %s\n", DAXO_VERSION);
+    return 0;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    Fault("takes no words besides its options, not " +
+          parser.positionalArguments().join(' ').toStdString());
+    return 2;
+  }
+  SimSettings settings;
+  if (!ParseSimOptions(parser, &settings)) return 2;
+  const ModuleOptions& options = settings.module;
+  std::string name = settings.name;
+  const std::string& portDir = settings.portDir;
+  const bool quiet = settings.quiet;
+  const int replugAfterMs = settings.replugAfterMs;
+  const long fill = settings.fill;
   if (!portDir.empty()) ::setenv("DAXO_PORT_DIR", portDir.c_str(), 1);
   if (ComPortNumber(name) == 0) {
-    std::fprintf(stderr, "daxo-module-sim: the name must be COM1 … COM100\n");
+    Fault("the name must be COM1 … COM100");
     return 2;
   }
   name = "COM" + std::to_string(ComPortNumber(name));  // the spelling the lookup uses
 
   // Signals are taken by sigwait below, on this thread only.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGHUP);
-  sigaddset(&signals, SIGUSR1);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  sigset_t awaited;
+  sigemptyset(&awaited);
+  sigaddset(&awaited, SIGINT);
+  sigaddset(&awaited, SIGTERM);
+  sigaddset(&awaited, SIGHUP);
+  sigaddset(&awaited, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &awaited, nullptr);
 
   VirtualModule module(options);
   if (fill >= 0) {
@@ -235,7 +270,7 @@ int main(int argc, char** argv) {
   }
 
   int received = 0;
-  while (sigwait(&signals, &received) == 0 && received == SIGUSR1) {
+  while (sigwait(&awaited, &received) == 0 && received == SIGUSR1) {
     if (replugAfterMs <= 0) continue;
     ::unlink(stable.c_str());  // gone while unplugged
     std::printf("virtual module unplugged for %d ms\n", replugAfterMs);

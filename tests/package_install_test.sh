@@ -29,7 +29,8 @@ deb=$(ls "$work"/pkg/*.deb)
 dpkg-deb -x "$deb" "$work/root"
 for f in usr/bin/daxo-eval usr/bin/daxo-cli usr/bin/daxo-module-sim \
          usr/share/applications/daxo-eval.desktop usr/share/icons/hicolor/scalable/apps/daxo-eval.svg \
-         usr/share/man/man1/daxo-module-sim.1 usr/share/man/man1/daxo-cli.1; do
+         usr/share/man/man1/daxo-module-sim.1 usr/share/man/man1/daxo-cli.1 \
+         usr/share/man/man1/daxo-eval.1 usr/share/bash-completion/completions/daxo-cli; do
   [ -f "$work/root/$f" ] || { echo "the package lacks $f"; exit 1; }
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || { echo "no Qt dependency"; exit 1; }

@@ -50,7 +50,7 @@ TEST(CliTest, NoPortAndWrongCommandsSayWhatToDo) {
   for (const char* wrong : {"", "sned", "ports extra"}) {
     run = Cli(empty.Path(), wrong);
     EXPECT_EQ(run.status, 2) << wrong;
-    EXPECT_NE(run.output.find("usage: daxo-cli"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("; see: daxo-cli "), std::string::npos) << run.output;
   }
 }
 
@@ -231,7 +231,8 @@ TEST_F(CliModuleTest, JsonGivesOneObjectPerEventEndingWithTheResult) {
   ASSERT_FALSE(events.empty());
   std::string kinds;
   for (const QJsonObject& event : events) kinds += event["event"].toString().toStdString() + " ";
-  EXPECT_EQ(kinds, "command write command write command read command read verify verify result ");
+  // The read-back's values come as "verify" events.
+  EXPECT_EQ(kinds, "command write command write command command verify verify result ");
   const QJsonObject result = events.back();
   EXPECT_TRUE(result["ok"].toBool());
   EXPECT_EQ(result["confirmed"].toInt(), 2);

@@ -4,8 +4,11 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
+#include "cli/cli_codes.h"
 #include "core/outcome_words.h"
 #include "production/result_text.h"
 
@@ -21,7 +24,8 @@ std::string CommandEndText(const CommandReport& report) {
   return WithPosition(Words(report.end).commandLine, report);
 }
 
-CliReport::CliReport(bool json) : json_(json), terminal_(::isatty(STDERR_FILENO) == 1) {}
+CliReport::CliReport(bool json, std::string command)
+    : json_(json), command_(std::move(command)), terminal_(::isatty(STDERR_FILENO) == 1) {}
 
 void CliReport::Emit(const QJsonObject& object) {
   std::printf("%s\n", QJsonDocument(object).toJson(QJsonDocument::Compact).constData());
@@ -38,21 +42,21 @@ void CliReport::CommandDone(const CommandReport& report) {
   if (json_) {
     QJsonObject o{{"event", "command"},
                   {"command", Q(report.command)},
-                  {"outcome", Q(CommandEndText(report))}};
+                  {"outcome", CommandEndCode(report.end)}};
     if (report.end == CommandEnd::Mismatch) o["mismatchAt"] = report.mismatchAt;
     return Emit(o);
   }
-  // Bytes of a memory job say their end through ByteDone.
-  if (report.command.rfind("QX_CMD#L4", 0) == 0) return;
+  if (inJob_ && shownFirst_ == 0) return;  // a job's bytes say their end in its result
+  if (shownFirst_ > 0) --shownFirst_;
   EndProgress();
   std::printf("%s: %s\n", ShownLine(report.command).c_str(), CommandEndText(report).c_str());
 }
 
 void CliReport::ByteDone(JobKind kind, int address, bool confirmed) {
-  if (!json_) return;  // in words, the result names the bytes not confirmed
-  Emit({{"event", kind == JobKind::ReadAll ? "read" : "write"},
-        {"address", Q(AddressName(address))},
-        {"confirmed", confirmed}});
+  // In words, the result names the bytes not confirmed; a read's values
+  // come as "read" events once it has ended (ReadValues).
+  if (!json_ || kind == JobKind::ReadAll) return;
+  Emit({{"event", "write"}, {"address", Q(AddressName(address))}, {"confirmed", confirmed}});
 }
 
 void CliReport::Progress(const std::string& stage, int done, int total) {
@@ -76,13 +80,47 @@ void CliReport::Verified(int address, int expected, int read) {
   }
 }
 
-void CliReport::Say(const std::string& event, const std::string& text) {
-  if (json_) return Emit({{"event", Q(event)}, {"message", Q(text)}});
+void CliReport::Saved(const std::string& text, const std::string& file, int bytes, bool partial) {
+  if (json_)
+    return Emit({{"event", "saved"}, {"file", Q(file)}, {"bytes", bytes}, {"partial", partial}});
   EndProgress();
   std::printf("%s\n", ShownLine(text).c_str());
 }
 
-void CliReport::Reply(const std::string& bytes, const std::string& cutShort) {
+void CliReport::Unsaved(const std::string& text) {
+  if (json_) return Emit({{"event", "unsaved"}, {"message", Q(text)}});
+  EndProgress();
+  std::printf("%s\n", ShownLine(text).c_str());
+}
+
+void CliReport::Lines(const std::vector<std::string>& lines) {
+  if (json_) return;
+  EndProgress();
+  for (const std::string& line : lines) std::printf("%s\n", ShownLine(line).c_str());
+}
+
+void CliReport::ReadValues(int first, const std::vector<std::optional<uint8_t>>& values,
+                           const ReadDetail& detail) {
+  if (!json_) return;
+  std::map<int, QJsonObject> why;  // the addresses that gave no byte
+  for (int address : detail.unanswered) why[address] = {{"why", "no-answer"}};
+  for (const auto& [address, answer] : detail.wrongAnswers)
+    why[address] = answer.empty() ? QJsonObject{{"why", "mismatch"}}
+                                  : QJsonObject{{"why", "wrong-answer"}, {"answer", Q(answer)}};
+  for (size_t i = 0; i < values.size(); ++i) {
+    const int address = first + static_cast<int>(i);
+    if (std::find(detail.notRead.begin(), detail.notRead.end(), address) != detail.notRead.end())
+      continue;  // never asked
+    QJsonObject o = why.count(address) ? why[address] : QJsonObject{};
+    o["event"] = "read";
+    o["address"] = Q(AddressName(address));
+    o["value"] = values[i] ? QJsonValue(Q(HexByte(*values[i]))) : QJsonValue();
+    Emit(o);
+  }
+}
+
+void CliReport::Reply(const std::string& bytes, const std::string& cutShort,
+                      const std::string& cutText) {
   if (json_) {
     QJsonObject o{{"event", "reply"}, {"text", Q(bytes)}};
     if (!cutShort.empty()) o["cutShort"] = Q(cutShort);
@@ -91,36 +129,68 @@ void CliReport::Reply(const std::string& bytes, const std::string& cutShort) {
   if (cutShort.empty())
     std::printf("reply: %s\n", Shown(bytes).c_str());
   else
-    std::printf("reply cut short %s: %s\n", cutShort.c_str(), Shown(bytes).c_str());
+    std::printf("reply cut short %s: %s\n", cutText.c_str(), Shown(bytes).c_str());
 }
 
-int CliReport::Result(const ProgramResult& result) {
+void CliReport::Port(const PortDescription& port) {
+  if (!json_) {
+    std::printf("%s\n", DescriptionText(port).c_str());
+    return;
+  }
+  auto text = [](const std::string& s) { return s.empty() ? QJsonValue() : QJsonValue(Q(s)); };
+  Emit({{"event", "port"},
+        {"name", Q(port.name)},
+        {"device", text(port.device)},
+        {"usb", port.usb},
+        {"manufacturer", text(port.manufacturer)},
+        {"product", text(port.product)},
+        {"serialNumber", text(port.serialNumber)},
+        {"stableLink", text(port.stableLink)}});
+}
+
+void CliReport::Interrupted(const char* signalName) {
+  stopped_ = stop_code::kInterrupted;  // whatever the operation's end looked like
+  if (json_) return Emit({{"event", "interrupted"}, {"signal", signalName}});
   EndProgress();
+  std::printf("interrupted by %s: stopped after the command in flight\n", signalName);
+}
+
+int CliReport::Result(const ProgramResult& result, const std::string& stopped) {
+  EndProgress();
+  Stopped(stopped);
   const bool good = result.AllGood();
   if (json_) {
-    QJsonObject o{{"event", "result"},
-                  {"ok", good},
-                  {"bytes", result.bytesTotal},
-                  {"confirmed", result.bytesConfirmed}};
-    if (result.verified) o["verified"] = result.bytesVerified;
+    result_["confirmed"] = result.bytesConfirmed;
+    result_["of"] = result.bytesTotal;
+    if (result.verified) result_["verified"] = result.bytesVerified;
     QJsonArray failed, notSent, differ;
     for (const auto& [address, why] : result.notConfirmed)
-      failed.append(QJsonObject{{"address", Q(AddressName(address))}, {"why", Words(why).result}});
+      failed.append(
+          QJsonObject{{"address", Q(AddressName(address))}, {"why", NotConfirmedCode(why)}});
     for (int address : result.notSent) notSent.append(Q(AddressName(address)));
     for (const auto& d : result.differences) differ.append(Q(AddressName(d.address)));
-    o["notConfirmed"] = failed;
-    o["notSent"] = notSent;
-    o["differ"] = differ;
-    if (!result.stoppedBecause.empty()) o["stopped"] = Q(result.stoppedBecause);
-    Emit(o);
+    result_["notConfirmed"] = failed;
+    result_["notSent"] = notSent;
+    result_["differ"] = differ;
     return good ? 0 : 1;
   }
   for (const std::string& line : ResultLines(result)) std::printf("%s\n", ShownLine(line).c_str());
   return good ? 0 : 1;
 }
 
-int CliReport::Error(const std::string& text) {
-  Failed(text);
+void CliReport::Stopped(const std::string& code) {
+  if (stopped_.empty()) stopped_ = code;
+}
+
+int CliReport::Error(ErrorKind kind, const std::string& text) {
+  const char* codes[] = {stop_code::kUsage, stop_code::kFile, stop_code::kPort};
+  Stopped(codes[static_cast<int>(kind)]);
+  if (kind != ErrorKind::Usage) {
+    Failed(text);
+    return 2;
+  }
+  const std::string see = command_.empty() ? "daxo-cli --help" : "daxo-cli " + command_ + " --help";
+  Failed(text + "; see: " + see);
   return 2;
 }
 
@@ -129,6 +199,18 @@ int CliReport::Failed(const std::string& text) {
   if (json_) Emit({{"event", "error"}, {"message", Q(text)}});
   std::fprintf(stderr, "daxo-cli: %s\n", ShownLine(text).c_str());
   return 1;
+}
+
+int CliReport::Finish(int status) {
+  EndProgress();
+  if (!json_) return status;
+  QJsonObject o = result_;
+  o["event"] = "result";
+  o["ok"] = status == 0;
+  o["exitStatus"] = status;
+  o["stopped"] = stopped_.empty() ? QJsonValue() : QJsonValue(Q(stopped_));
+  Emit(o);
+  return status;
 }
 
 namespace {
@@ -186,12 +268,10 @@ int CliReport::PlanResult(const std::vector<channel_plan::Channel>& channels,
   for (const auto& channel : channels) valid += channel.Valid();
   const bool good = valid == static_cast<int>(channels.size());
   if (json_) {
-    QJsonObject o{{"event", "result"},
-                  {"ok", good},
-                  {"valid", valid},
-                  {"of", static_cast<int>(channels.size())}};
-    o["table"] = knownAs.empty() ? QJsonValue() : QJsonValue(Q(knownAs));
-    Emit(o);
+    result_.remove("read");  // the whole table was read; "of" counts channels now
+    result_["valid"] = valid;
+    result_["of"] = static_cast<int>(channels.size());
+    result_["table"] = knownAs.empty() ? QJsonValue() : QJsonValue(Q(knownAs));
   } else {
     if (!knownAs.empty()) std::printf("table: %s\n", knownAs.c_str());
     std::printf("%d of %zu channels valid\n", valid, channels.size());

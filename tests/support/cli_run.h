@@ -19,12 +19,13 @@ struct CliRun {
 };
 
 // `shell` runs first in the same shell ("ulimit -f 1;" for a limit the
-// program inherits).
+// program inherits). `errors` is where standard error goes: with the output
+// unless told otherwise ("2>/dev/null").
 inline CliRun Cli(const std::string& portDir, const std::string& args,
-                  const std::string& shell = "") {
+                  const std::string& shell = "", const std::string& errors = "2>&1") {
   const std::string command =
       shell + "env DAXO_PORT_DIR='" + portDir +
-      "' DAXO_NO_DEFAULT_PORTS=1 QT_QPA_PLATFORM=offscreen '" DAXO_CLI "' " + args + " 2>&1";
+      "' DAXO_NO_DEFAULT_PORTS=1 QT_QPA_PLATFORM=offscreen '" DAXO_CLI "' " + args + " " + errors;
   CliRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -33,6 +34,11 @@ inline CliRun Cli(const std::string& portDir, const std::string& args,
   const int status = ::pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// Standard output alone (the JSON events), standard error thrown away.
+inline CliRun CliStdout(const std::string& portDir, const std::string& args) {
+  return Cli(portDir, args, "", "2>/dev/null");
 }
 
 // daxo-cli started as its own process, for a test that signals it while it

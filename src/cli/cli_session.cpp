@@ -1,0 +1,133 @@
+#include "cli/cli_session.h"
+
+#include "cli/cli_codes.h"
+#include "production/result_text.h"
+#include "profile/module_profile.h"
+
+namespace {
+
+constexpr int kDefaultPaceMs = rhythm::kWriteJobMs;
+
+}  // namespace
+
+CliSession::CliSession(const CliOptions& options)
+    : options_(options),
+      report_(options.Has("--json"), options.command),
+      link_(&report_),
+      paceMs_(kDefaultPaceMs) {}
+
+int CliSession::CheckOptions() {
+  using Kind = CliReport::ErrorKind;
+  const bool fromImage = options_.command == "channel-plan" && options_.Has("--image");
+  if (fromImage && options_.Has("--port"))
+    return report_.Error(Kind::Usage, "channel-plan takes --port or --image, not both");
+  if (!options_.Has("--port") && !fromImage)
+    return report_.Error(Kind::Usage,
+                         options_.command + " needs --port COMn" +
+                             (options_.command == "channel-plan" ? " or --image FILE.hex" : ""));
+  long baud = 19200;
+  if (options_.Has("--baud") && !CliNumber(options_.Value("--baud"), 50, 4000000, &baud))
+    return report_.Error(Kind::Usage, "--baud needs a rate in bits per second, such as 19200");
+  baud_ = static_cast<int>(baud);
+  const std::optional<ModuleType> type = ModuleTypeFromName(options_.Value("--type", "TRS"));
+  if (!type) return report_.Error(Kind::Usage, "--type is TS, RS or TRS");
+  moduleType_ = *type;
+  long pace = kDefaultPaceMs;
+  if (options_.Has("--pace-ms") && !CliNumber(options_.Value("--pace-ms"), 1, 10000, &pace))
+    return report_.Error(Kind::Usage, "--pace-ms needs 1 to 10000 milliseconds");
+  paceMs_ = static_cast<int>(pace);
+  return 0;
+}
+
+int CliSession::Open() {
+  std::string error;
+  if (!link_.Open(options_.Value("--port"), baud_, &error))
+    return report_.Error(CliReport::ErrorKind::Port,
+                         error + ". See the ports that open with: daxo-cli ports");
+  link_.SetWritePace(paceMs_);
+  return 0;
+}
+
+int CliSession::NeedsEcho(const std::string& what) {
+  if (moduleType_ != ModuleType::TransmitOnly) return 0;
+  return report_.Error(CliReport::ErrorKind::Usage,
+                       what +
+                           " needs a module that answers (RS or TRS); a transmit-only "
+                           "module cannot be read back");
+}
+
+void CliSession::Interrupt() {
+  interrupted_ = true;
+  link_.Programmer().CancelAfterCommandInFlight(link_.AnswerWaitMs());
+}
+
+bool CliSession::Send(const std::string& command, bool direct, bool* sent) {
+  ModuleProgrammer& programmer = link_.Programmer();
+  const CommandResult result =
+      direct ? programmer.SendDirect(command) : programmer.Send(command, moduleType_);
+  *sent = result.sent;
+  report_.Count("confirmed", result.Confirmed() ? 1 : 0);
+  report_.Count("of", 1);
+  if (!result.sent)
+    report_.Stopped(JobEndCode(JobEnd::LineLost));
+  else if (!result.Confirmed())
+    report_.Stopped(CommandEndCode(result.report.end));
+  return result.Confirmed();
+}
+
+bool CliSession::Read(int first, int count, MemoryBytes* bytes) {
+  ModuleProgrammer& programmer = link_.Programmer();
+  std::vector<std::optional<uint8_t>> values;
+  report_.SetInJob(true);
+  const JobResult job = programmer.Read(first, count, &values);
+  report_.SetInJob(false);
+  const ReadDetail& detail = programmer.LastRead();
+  report_.ReadValues(first, values, detail);
+  int read = 0;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (!values[i]) continue;
+    (*bytes)[first + static_cast<int>(i)] = *values[i];
+    ++read;
+  }
+  report_.Count("read", read);
+  report_.Count("of", count);
+  if (interrupted_ || programmer.Cancelled())
+    report_.Stopped(stop_code::kInterrupted);
+  else
+    report_.Stopped(JobEndCode(job.end));
+  return read == count;
+}
+
+std::vector<std::string> CliSession::LastReadLines() {
+  return ReadLines(link_.Programmer().LastRead());
+}
+
+int CliSession::Write(const MemoryBytes& bytes, ModuleType moduleType, bool verify) {
+  report_.SetInJob(true);
+  const ProgramResult result = link_.Programmer().Write(bytes, moduleType, verify);
+  report_.SetInJob(false);
+  return report_.Result(result, StopCode(result));
+}
+
+int CliSession::Apply(const ModuleProfile& profile) {
+  // The profile's own commands are shown one by one; the write job's are not.
+  report_.SetInJob(true, static_cast<int>(profile.commands.size()));
+  const ProgramResult result = link_.Programmer().Apply(profile);
+  report_.SetInJob(false);
+  return report_.Result(result, StopCode(result));
+}
+
+std::string CliSession::StopCode(const ProgramResult& result) {
+  if (result.stoppedBecause.empty()) return "";
+  if (interrupted_ || link_.Programmer().Cancelled()) return stop_code::kInterrupted;
+  // The port stays open with its line gone until the link is closed.
+  if (link_.Core().LineGone()) return JobEndCode(JobEnd::LineLost);
+  if (!result.commands.empty() && !result.commands.back().Confirmed())
+    return CommandEndCode(result.commands.back().report.end);
+  // A job stops early on a byte that drew no answer (written or read back).
+  if (!result.notConfirmed.empty() && result.notConfirmed.back().second == NotConfirmed::Silence)
+    return JobEndCode(JobEnd::Silence);
+  if (!result.differences.empty() && result.differences.back().read < 0)
+    return JobEndCode(JobEnd::Silence);
+  return JobEndCode(JobEnd::Stopped);
+}

@@ -1,0 +1,66 @@
+// CliSession: what every command but "ports" shares: its checked options,
+// the report and the link to the module. Every call into ModuleProgrammer
+// is made here, so that how an operation is run (and waited for) is one
+// place; each says what it came to through the report.
+//
+// Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "cli/cli_report.h"
+#include "common/module_type.h"
+#include "core/rhythms.h"
+#include "production/module_link.h"
+
+class CliSession {
+ public:
+  explicit CliSession(const CliOptions& options);
+
+  CliReport& Report() { return report_; }
+  ModuleLink& Link() { return link_; }
+  ::ModuleType Type() const { return moduleType_; }
+
+  // Checks the shared options; 0, or the exit status of an error.
+  int CheckOptions();
+  // Opens the port; 0, or 2 with a message that says what to do.
+  int Open();
+  // Reading needs a module that answers: 0, or 2 with why.
+  int NeedsEcho(const std::string& what);
+
+  // An interrupt: the operation stops once the command in flight has ended.
+  void Interrupt();
+  bool Interrupted() const { return interrupted_; }
+
+  // One command as "Send Command" sends it for the module type, or with
+  // echo check whatever the type ("Calibrate"). Its end is reported as a
+  // command event; *sent is false when nothing could be sent. Returns
+  // whether it was confirmed, with the stop code set when not.
+  bool Send(const std::string& command, bool direct, bool* sent);
+  // Reads `count` addresses from `first`, reporting each value (JSON) and
+  // what did not answer (words); counts "read" and "of". True when every
+  // address gave its byte.
+  bool Read(int first, int count, MemoryBytes* bytes);
+  // What the last read came to where it gave no byte, in words.
+  std::vector<std::string> LastReadLines();
+  // Writes the bytes (an echoing module confirms each; a transmit-only one
+  // gets the blind write), with `verify` reads every one back; reports the
+  // result and returns the exit status (0 or 1).
+  int Write(const MemoryBytes& bytes, ModuleType moduleType, bool verify);
+  // The profile's commands, its bytes and their read-back; the exit status.
+  int Apply(const ModuleProfile& profile);
+
+ private:
+  // Why a write or a profile stopped early, as a code ("" when it did not).
+  std::string StopCode(const ProgramResult& result);
+
+  const CliOptions& options_;
+  CliReport report_;
+  ModuleLink link_;
+  int baud_ = 19200;
+  ModuleType moduleType_ = ModuleType::Transceiver;
+  int paceMs_ = rhythm::kWriteJobMs;
+  bool interrupted_ = false;
+};
