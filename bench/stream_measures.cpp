@@ -265,9 +265,11 @@ FindFigures FindInLog(int megabytes) {
   f.megabytes = megabytes;
   // From the middle: the search goes round the whole log.
   f.absentMs = medianMs(QStringLiteral("Module Lost"), text.size() / 2);
-  // The next line's number, a line after the selection.
-  char next[32];
-  std::snprintf(next, sizeof next, "test %010d", 1000001);
-  f.nearMs = medianMs(QString::fromLatin1(next), text.find("Test 0001000000"));
+  // The next line's number, a line after the selection in the middle.
+  const int middle = static_cast<int>(text.size() / 2 / 45);  // the lines are 45 bytes
+  char at[32], next[32];
+  std::snprintf(at, sizeof at, "Test %010d", middle);
+  std::snprintf(next, sizeof next, "test %010d", middle + 1);
+  f.nearMs = medianMs(QString::fromLatin1(next), text.find(at));
   return f;
 }
