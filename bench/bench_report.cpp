@@ -2,7 +2,7 @@
 // reference, printed as one table with the date and the machine.
 //
 // Usage: bench_report [--samples N] [--idle-seconds S] [--startup-runs N] [--log-mb N]
-//                     [--startup-only 1]
+//                     [--stream-seconds S] [--startup-only 1] [--streams-only 1]
 // Takes about four minutes.
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -70,7 +70,7 @@ void StartupRows(const std::vector<StartupRow>& startups) {
     Row(Format("start-up to the first painted main window, %s", row.display),
         Format("%.1f ms", row.figures.program.milliseconds),
         Format("%.1f ms window with text", row.figures.minimalText.milliseconds),
-        row.figures.program.milliseconds / row.figures.minimalText.milliseconds, "<= 1.5");
+        row.figures.program.milliseconds / row.figures.minimalText.milliseconds, "<= 1.25");
     Row(Format("  the same beside a bare window, %s", row.display),
         Format("%.1f ms", row.figures.program.milliseconds),
         Format("%.1f ms bare Qt window", row.figures.minimal.milliseconds),
@@ -82,22 +82,62 @@ void StartupRows(const std::vector<StartupRow>& startups) {
   }
 }
 
+std::string ReferenceText(double seconds, const char* what) {
+  return seconds > 0 ? Format("%.3f s %s", seconds, what) : std::string("not installed");
+}
+
+double Ratio(double ours, double reference) { return reference > 0 ? ours / reference : 0; }
+
+// The receive path, Find and idling, each beside its reference.
+void StreamRows(const StreamCost& megabyte, const StreamCost& steady, int steadySeconds,
+                const FindFigures& find, const IdleFigures& idle) {
+  Row("receiving and showing 1 MB of text, CPU", Format("%.3f s", megabyte.oursSeconds),
+      ReferenceText(megabyte.referenceSeconds, "picocom in xterm"),
+      Ratio(megabyte.oursSeconds, megabyte.referenceSeconds), "<= 1");
+  Row("steady 11.5 kB/s stream, CPU of one core",
+      Format("%.2f %%", 100 * steady.oursSeconds / steadySeconds),
+      steady.referenceSeconds > 0
+          ? Format("%.2f %% picocom in xterm", 100 * steady.referenceSeconds / steadySeconds)
+          : std::string("not installed"),
+      Ratio(steady.oursSeconds, steady.referenceSeconds), "<= 1");
+  Row(Format("Find in a %d MB log, a text that is not there, CPU", find.megabytes),
+      Format("%.1f ms", find.absentMs), "-", 0, "< 50 ms");
+  Row(Format("Find in a %d MB log, a text near the selection, CPU", find.megabytes),
+      Format("%.3f ms", find.nearMs), "-", 0, "< 20 ms");
+  Row("idle window with its port open, CPU of one core", Format("%.3f %%", idle.percentOfOneCore),
+      "-", 0, "0.00 %");
+  Row("idle window with its port open, wake-ups", Format("%.2f /s", idle.wakeupsPerSecond), "-", 0,
+      "0 /s");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (RunStartupChild(argc, argv)) return 0;
   int samples = 5000, idleSeconds = 10, startupRuns = 21, logMegabytes = 50;
-  bool startupOnly = false;
+  int streamSeconds = 20;
+  bool startupOnly = false, streamsOnly = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--samples")) samples = std::max(100, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--idle-seconds")) idleSeconds = std::max(1, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--startup-runs")) startupRuns = std::max(1, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--startup-only")) startupOnly = std::atoi(argv[i + 1]) != 0;
     if (!std::strcmp(argv[i], "--log-mb")) logMegabytes = std::max(2, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--stream-seconds"))
+      streamSeconds = std::max(1, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--streams-only")) streamsOnly = std::atoi(argv[i + 1]) != 0;
+  }
+  if (streamsOnly) {
+    EvalApplication app(argc, argv);
+    const XvfbServer xvfb;  // for the reference terminal
+    StreamRows(ReceiveMegabyte(), SteadyStream(streamSeconds), streamSeconds,
+               FindInLog(logMegabytes), IdleWindow(idleSeconds));
+    return 0;
   }
 
   std::vector<StartupRow> startups;
+  StreamCost megabyte, steady;
   LogMemoryFigures logMemory;
   {
     // Children start with the settings of an earlier run: this module as COM port.
@@ -118,9 +158,15 @@ int main(int argc, char** argv) {
     logMemory = LogMemory(SelfPath(), logMegabytes);
   }
   EvalApplication app(argc, argv);
+  {
+    const XvfbServer xvfb;  // for the reference terminal
+    megabyte = ReceiveMegabyte();
+    steady = SteadyStream(streamSeconds);
+  }
+  const FindFigures find = FindInLog(logMegabytes);
   const LatencyStats bare = BareLoopLatency(samples);
   const LatencyStats hook = HookLatency(samples);
-  const double idle = IdlePercentOfOneCore(idleSeconds);
+  const IdleFigures idle = IdleWindow(idleSeconds);
   const RoundTrip roundTrip = CommandRoundTrip(19200, 50);
   std::vector<ScheduledRun> jobs = MemoryJobs(0);
   for (const ScheduledRun& run : MemoryJobs(19200)) jobs.push_back(run);
@@ -141,7 +187,7 @@ int main(int argc, char** argv) {
       Format("%.1f us bare poll/read loop", bare.medianUs), hook.medianUs / bare.medianUs, "<= 2");
   Row("receive latency, pty write to hook (p99)", Format("%.1f us", hook.p99Us),
       Format("%.1f us bare poll/read loop", bare.p99Us), hook.p99Us / bare.p99Us, "<= 2");
-  Row("idle window with its port open, CPU of one core", Format("%.3f %%", idle), "-", 0, "< 1 %");
+  StreamRows(megabyte, steady, streamSeconds, find, idle);
   Row("command round trip to \"SENT: ACK\", 19200 baud", Format("%.2f ms", roundTrip.medianMs),
       Format("%.2f ms wire time", roundTrip.wireMs), roundTrip.medianMs / roundTrip.wireMs,
       "<= 1.10");
@@ -164,7 +210,7 @@ int main(int argc, char** argv) {
   Row(Format("activity log, memory per MB logged (%d MB)", logMemory.megabytes),
       Format("%.2f MiB", logMemory.MiBPerMB()),
       Format("%.0f MiB at start, %.0f at the end", logMemory.startMiB, logMemory.endMiB), 0,
-      "<= 2 MiB");
+      "<= 1.5 MiB");
   Row("activity log, CPU for the last MB logged", Format("%.3f s", logMemory.lastCpuSeconds),
       Format("%.3f s for the first MB", logMemory.firstCpuSeconds),
       logMemory.lastCpuSeconds / logMemory.firstCpuSeconds, "flat");

@@ -16,9 +16,13 @@ struct LatencyStats {
 LatencyStats HookLatency(int samples);
 LatencyStats BareLoopLatency(int samples);
 
-// Processor time of the main window with its stored port open and idle,
-// in percent of one core.
-double IdlePercentOfOneCore(int seconds);
+struct IdleFigures {
+  double percentOfOneCore = 0;
+  double wakeupsPerSecond = 0;  // the process's voluntary context switches
+};
+// The main window with its stored port open and idle: processor time in
+// percent of one core, and how often a thread of it wakes.
+IdleFigures IdleWindow(int seconds);
 
 struct ScheduledRun {
   std::string name;
@@ -103,6 +107,23 @@ struct LogMemoryFigures {
 // The window's activity log given `megabytes` of received-text lines, in a
 // fresh process of `self`.
 LogMemoryFigures LogMemory(const std::string& self, int megabytes);
+
+struct StreamCost {
+  double oursSeconds = 0;       // processor time, the main window's receive window
+  double referenceSeconds = 0;  // picocom in an xterm; 0 when they are not installed
+  double wallSeconds = 0;
+};
+// 1 MB of text lines written as fast as the line takes them.
+StreamCost ReceiveMegabyte();
+// A steady 11.5 kB/s stream of text for `seconds`.
+StreamCost SteadyStream(int seconds);
+
+struct FindFigures {
+  int megabytes = 0;
+  double absentMs = 0;  // Find Next from the middle, for a text that is nowhere (goes round)
+  double nearMs = 0;    // Find Next for a text a line after the selection
+};
+FindFigures FindInLog(int megabytes);
 
 // The child side: runs when the report is started with `args` naming one.
 bool RunStartupChild(int argc, char** argv);

@@ -110,21 +110,32 @@ double CpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// The main window with its timers and an open port on which nothing arrives.
+long VoluntarySwitches() {
+  struct rusage usage;
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_nvcsw;
+}
+
 }  // namespace
 
-double IdlePercentOfOneCore(int seconds) {
+IdleFigures IdleWindow(int seconds) {
   Pty pty;
   const StoredPort stored(pty.SlavePath());
   TForm1 form;
-  if (form.Comms->State() != SerialComms::PortState::Open) return -1;
+  if (form.Comms->State() != SerialComms::PortState::Open) return {-1, -1};
   form.show();
+  // What showing the window set going settles first.
+  QEventLoop settle;
+  QTimer::singleShot(500, &settle, &QEventLoop::quit);
+  settle.exec();
   QEventLoop loop;
   QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
   const double cpu0 = CpuSeconds();
+  const long switches0 = VoluntarySwitches();
   const auto wall0 = Clock::now();
   loop.exec();
   const double cpu = CpuSeconds() - cpu0;
   const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
-  return 100.0 * cpu / wall;
+  // The quit at the end is one wake of its own.
+  return {100.0 * cpu / wall, (VoluntarySwitches() - switches0 - 1) / wall};
 }

@@ -90,6 +90,32 @@ TEST_F(ReceiveThreadTest, ChunkSizeChangedInsideTheHookAppliesToTheNextDelivery)
   gComms = nullptr;
 }
 
+// Sets the size of the next chunk after each delivery: 1, 2, … 7, 1, 2, …
+void CycleChunkSizes(const char* data, int count) {
+  HookRecorder::Hook(data, count);
+  gComms->SetChunkSize(1 + static_cast<int>(Recorder().Count() % 7));
+}
+
+// A long stream through the thread's buffer in reads of every size, with
+// the chunk size changing at every delivery: each chunk holds the bytes that
+// follow the last one, none lost, none twice.
+TEST_F(ReceiveThreadTest, LongStreamWithChangingChunkSizesComesThroughWhole) {
+  SerialComms comms(pty_.SlavePath());
+  gComms = &comms;
+  comms.SetReceiveHook(&CycleChunkSizes);
+  std::string sent;
+  for (int i = 0; i < 700 * 28; ++i) sent += static_cast<char>('A' + (i * 7 + i / 26) % 26);
+  for (size_t at = 0; at < sent.size(); at += 997) pty_.Write(sent.substr(at, 997));
+  ASSERT_TRUE(Recorder().WaitForCount(700 * 7));  // 1 + 2 + … + 7 = 28 bytes a round
+  const auto d = Recorder().Deliveries();
+  for (size_t i = 0; i < d.size(); ++i) {
+    ASSERT_EQ(d[i].count, static_cast<int>(1 + i % 7)) << "delivery " << i;
+    ASSERT_TRUE(d[i].zeroAfter);
+  }
+  EXPECT_EQ(Recorder().AllBytes(), sent);
+  gComms = nullptr;
+}
+
 // Swaps itself for the recorder, as a transaction puts back the old hook.
 void HandOverToRecorder(const char* data, int count) {
   gComms->SetReceiveHook(&HookRecorder::Hook);

@@ -53,6 +53,48 @@ TEST(ReceivedText, FlushOnTheSixteenthTickAfterTheLastByte) {
   EXPECT_TRUE(rx.TakeEntries().empty());
 }
 
+// The countdown by the clock: however often the timer wakes, the text is
+// queued at the 16th tick after the last byte, and each wake says how long
+// the rest of the gap is.
+TEST(ReceivedText, CountdownByTheClockQueuesSixteenTicksAfterTheLastByte) {
+  using namespace std::chrono_literals;
+  using Wake =
+      std::pair<std::chrono::microseconds, std::chrono::milliseconds>;  // when, wait (0: flush)
+  struct Case {
+    const char* name;
+    std::vector<std::chrono::microseconds> bytes;  // after the start
+    std::vector<Wake> wakes;
+  };
+  const Case cases[] = {
+      {"one wake after the gap", {0us}, {{16000us, 0ms}}},
+      {"early wakes wait out the rest", {0us}, {{5000us, 11ms}, {15500us, 1ms}, {16000us, 0ms}}},
+      {"a byte meanwhile starts the gap again", {0us, 10000us}, {{16000us, 10ms}, {26000us, 0ms}}},
+      {"a late wake flushes at once", {0us, 3000us}, {{250000us, 0ms}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReceivedText rx;
+    TestClock clock;
+    clock.Attach(rx);
+    const auto start = clock.now;
+    size_t nextByte = 0;
+    for (const auto& [when, wait] : c.wakes) {
+      for (; nextByte < c.bytes.size() && c.bytes[nextByte] <= when; ++nextByte) {
+        clock.now = start + c.bytes[nextByte];
+        rx.AddReceived("x", 1);
+      }
+      clock.now = start + when;
+      std::chrono::milliseconds left{};
+      const bool flushed = rx.CountDownTo(&left);
+      EXPECT_EQ(flushed, wait == 0ms);
+      if (!flushed) EXPECT_EQ(left, wait);
+    }
+    EXPECT_EQ(rx.TakeEntries(), (Entries{{kRx, std::string(c.bytes.size(), 'x')}}));
+    std::chrono::milliseconds left{};
+    EXPECT_TRUE(rx.CountDownTo(&left));  // idle: the timer may stop
+  }
+}
+
 TEST(ReceivedText, ZeroBytesAddNothingButCount) {
   ReceivedText rx;
   TestClock clock;

@@ -40,17 +40,16 @@ bool LogFind::FindNext(bool backward) {
   const QString text = FindText->text();
   FindResult->clear();
   if (text.isEmpty()) return false;
-  if (log_.Find(text, backward)) return true;
-  // Past the end (or the start): go round once.
-  const size_t anchor = log_.SelectionStart(), caret = log_.SelectionEnd();
-  const size_t from = backward ? log_.Text().size() : 0;
-  log_.Select(from, from);
-  if (log_.Find(text, backward)) {
-    FindResult->setText(backward ? QStringLiteral("Went round from the start")
-                                 : QStringLiteral("Went round from the end"));
-    return true;
+  switch (log_.FindAround(text, backward)) {  // past the end (or the start): round once
+    case LogView::FindOutcome::Found:
+      return true;
+    case LogView::FindOutcome::WentRound:
+      FindResult->setText(backward ? QStringLiteral("Went round from the start")
+                                   : QStringLiteral("Went round from the end"));
+      return true;
+    case LogView::FindOutcome::NotFound:
+      break;
   }
-  log_.Select(anchor, caret);
   FindResult->setText(QStringLiteral("\"%1\" is not in the log").arg(text));
   return false;
 }

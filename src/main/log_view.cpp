@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 
+#include "main/folded_search.h"
 #include "main/log_view_accessible.h"
 #include "main/text_memo.h"
 
@@ -27,9 +28,9 @@ bool IsControl(unsigned char byte) {
 }
 
 // Latin-1 case folding, for a search that ignores case.
-const std::array<unsigned char, 256>& Folded() {
-  static const std::array<unsigned char, 256> table = [] {
-    std::array<unsigned char, 256> folded{};
+const FoldedSearch::FoldTable& Folded() {
+  static const FoldedSearch::FoldTable table = [] {
+    FoldedSearch::FoldTable folded{};
     for (int i = 0; i < 256; ++i) {
       const char16_t f = QChar(static_cast<char16_t>(i)).toCaseFolded().unicode();
       folded[static_cast<size_t>(i)] = static_cast<unsigned char>(f < 256 ? f : i);
@@ -50,11 +51,6 @@ size_t ShownLength(const std::string& text, size_t from, size_t to) {
     length += IsControl(byte) ? static_cast<size_t>(LogView::ControlText(byte).size()) : 1;
   }
   return length;
-}
-
-bool SameFolded(char a, char b) {
-  const auto& folded = Folded();
-  return folded[static_cast<unsigned char>(a)] == folded[static_cast<unsigned char>(b)];
 }
 
 }  // namespace
@@ -231,30 +227,42 @@ void LogView::NoteArrival(int firstNewLine) {
   arrivals_.push_back({firstNewLine, now});
 }
 
-bool LogView::Find(const QString& text, bool backward) {
-  if (text.isEmpty()) return false;
-  std::string needle;
+namespace {
+
+// The text as the log's 8-bit bytes; false when a character has none.
+bool NeedleOf(const QString& text, std::string* needle) {
+  needle->clear();
   for (const QChar c : text) {
     if (c.unicode() > 0xFF) return false;  // the log holds 8-bit text only
-    needle += static_cast<char>(c.unicode());
+    *needle += static_cast<char>(c.unicode());
   }
-  const auto begin = text_.cbegin();
-  std::string::const_iterator found;
-  if (backward) {
-    // The last place that starts before the selection.
-    const size_t limit = std::min(text_.size(), SelectionStart() + needle.size() - 1);
-    if (SelectionStart() == 0) return false;
-    const auto end = begin + static_cast<std::ptrdiff_t>(limit);
-    found = std::find_end(begin, end, needle.cbegin(), needle.cend(), SameFolded);
-    if (found == end) return false;
-  } else {
-    const auto from = begin + static_cast<std::ptrdiff_t>(SelectionEnd());
-    found = std::search(from, text_.cend(), needle.cbegin(), needle.cend(), SameFolded);
-    if (found == text_.cend()) return false;
+  return !needle->empty();
+}
+
+}  // namespace
+
+bool LogView::Find(const QString& text, bool backward) {
+  return FindAround(text, backward, false) == FindOutcome::Found;
+}
+
+LogView::FindOutcome LogView::FindAround(const QString& text, bool backward, bool goRound) {
+  std::string needle;
+  if (!NeedleOf(text, &needle)) return FindOutcome::NotFound;
+  const FoldedSearch search(needle, Folded());
+  const size_t m = needle.size(), start = SelectionStart(), end = SelectionEnd();
+  // Forward: places from the selection's end on; round: those that start
+  // before it. Backward: places that start before the selection; round:
+  // those that start at it or after. So no byte is searched twice.
+  size_t at = backward ? (start == 0 ? FoldedSearch::npos : search.Last(text_, 0, start + m - 1))
+                       : search.First(text_, end, text_.size());
+  FindOutcome outcome = FindOutcome::Found;
+  if (at == FoldedSearch::npos && goRound) {
+    at = backward ? search.Last(text_, start, text_.size()) : search.First(text_, 0, end + m - 1);
+    outcome = FindOutcome::WentRound;
   }
-  const auto at = static_cast<size_t>(found - text_.cbegin());
-  Select(at, at + needle.size());
-  return true;
+  if (at == FoldedSearch::npos) return FindOutcome::NotFound;
+  Select(at, at + m);
+  return outcome;
 }
 
 QMenu* LogView::CreateStandardContextMenu() {

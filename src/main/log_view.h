@@ -62,6 +62,11 @@ class LogView : public QAbstractScrollArea {
   // Selects the next place of `text` after the selection (or, backward, the
   // last one before it), ignoring case; false when there is none that way.
   bool Find(const QString& text, bool backward);
+  enum class FindOutcome { Found, WentRound, NotFound };
+  // As Find; when there is none that way and `goRound`, the same from the
+  // other end up to where the search began (WentRound). Each byte of the
+  // log is searched once, by a fast matcher (folded_search.h).
+  FindOutcome FindAround(const QString& text, bool backward, bool goRound = true);
   // "Copy" and "Select All": the menu a right click opens, unless the
   // owner makes its own from it.
   QMenu* CreateStandardContextMenu();

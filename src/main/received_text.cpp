@@ -1,5 +1,6 @@
 #include "main/received_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -17,6 +18,7 @@ bool ReceivedText::AddReceived(const char* data, int length, bool* flushNow) {
   std::lock_guard<std::mutex> lock(mutex_);
   const Clock::time_point now = Now();
   rxTicks_ = kQuietTicks;
+  tickBase_ = now;
   if (rxText_.empty()) rxPrefix_ = kReceivedPrefix;
   rxText_ += TextOf(data, length);
   const bool wasIdle = !collecting_;
@@ -52,12 +54,33 @@ bool ReceivedText::CountDown() {
   if (!collecting_) return true;
   const int noted = rxTicks_--;
   if (noted != 0) return false;
+  QueueCollected();
+  return true;
+}
+
+bool ReceivedText::CountDownTo(std::chrono::milliseconds* wait) {
+  const Clock::time_point now = Now();
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!collecting_) return true;
+  const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(now - tickBase_);
+  const auto ticks = passed.count() > 0 ? passed / kTick : 0;
+  if (ticks > rxTicks_) {  // the tick that found the countdown at 0 has passed
+    QueueCollected();
+    return true;
+  }
+  rxTicks_ -= static_cast<int>(ticks);
+  tickBase_ += ticks * kTick;
+  const auto left = (rxTicks_ + 1) * kTick - (now - tickBase_);
+  *wait = std::max(kTick, std::chrono::ceil<std::chrono::milliseconds>(left));
+  return false;
+}
+
+void ReceivedText::QueueCollected() {
   entries_.push_back({rxPrefix_, rxText_});
   rxText_.clear();
   rxPrefix_.clear();
   rxTicks_ = 0;
   collecting_ = false;
-  return true;
 }
 
 std::vector<LogEntry> ReceivedText::TakeEntries() {

@@ -249,6 +249,8 @@ class TForm1 : public QMainWindow {
   // What both receive hooks do: collect a byte, or queue a finished line.
   void Receive(ReceivedText& rx, QTimer* countdown, void (TForm1::*flush)(), const char* data,
                int length);
+  // What both countdown timers do: flush once the gap is over, or wait out its rest.
+  void CountDown(ReceivedText& rx, QTimer* countdown, void (TForm1::*flush)());
   static void ShowFastAck(bool checked);
   void SetUpSimpleSettingsPage();
   void SetUpKeyboard();

@@ -3,6 +3,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <chrono>
 
 #include "common/convert.h"
 #include "main/log_menu.h"
@@ -20,8 +21,10 @@ std::string Answer(const std::string& text) {
   return TryStrToFloat(text, &number) ? FloatToStr(number + 1) : text;
 }
 
+// The countdown timer is armed for the whole quiet gap, not for each tick:
+// the main thread wakes once per gap while a stream flows (received_text.h).
 void StartCountdown(QTimer* timer) {
-  if (!timer->isActive()) timer->start();  // a running countdown keeps its rhythm
+  if (!timer->isActive()) timer->start(ReceivedText::kQuietGap);  // a running one keeps its time
 }
 
 }  // namespace
@@ -59,16 +62,18 @@ void TForm1::RxHook2(const char* data, int length) {
     form->Receive(form->Rx2, form->Timer7, &TForm1::FlushPort2, data, length);
 }
 
-void TForm1::Timer5Timer() {
-  if (!Rx1.CountDown()) return;
-  Timer5->stop();
-  FlushPort1();
-}
+void TForm1::Timer5Timer() { CountDown(Rx1, Timer5, &TForm1::FlushPort1); }
 
-void TForm1::Timer7Timer() {
-  if (!Rx2.CountDown()) return;
-  Timer7->stop();
-  FlushPort2();
+void TForm1::Timer7Timer() { CountDown(Rx2, Timer7, &TForm1::FlushPort2); }
+
+void TForm1::CountDown(ReceivedText& rx, QTimer* countdown, void (TForm1::*flush)()) {
+  std::chrono::milliseconds wait{};
+  if (!rx.CountDownTo(&wait)) {
+    countdown->start(wait);  // bytes came meanwhile: the rest of the gap from the last one
+    return;
+  }
+  countdown->stop();
+  (this->*flush)();
 }
 
 void TForm1::FlushPort1() {

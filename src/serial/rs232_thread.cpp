@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/message_boxes.h"
+#include "common/read_time.h"
 #include "serial/port_tap.h"
 #include "serial/serial_device.h"
 #include "serial/serial_trace.h"
@@ -32,18 +33,21 @@ void RS232RXThread::RequestStop() {
 
 void RS232RXThread::Execute() {
   char buffer[ReceiveControl::kMaxChunk + 1];
-  // Bytes taken from the driver but not yet delivered.
+  // Bytes taken from the driver but not yet delivered: pending[start, start + have).
+  // Deliveries move `start` on; the rest moves to the front only before the
+  // next read, so a stream of one-byte chunks costs no shift per byte.
   char pending[4096];
+  size_t start = 0;
   size_t have = 0;
 
   while (!terminated_.load()) {
     const ReceiveHook hook = control_.Hook();
     const size_t chunk = static_cast<size_t>(control_.ChunkSize());
     if (hook && have >= chunk) {
-      std::memcpy(buffer, pending, chunk);
+      std::memcpy(buffer, pending + start, chunk);
       buffer[chunk] = 0;
       have -= chunk;
-      std::memmove(pending, pending + chunk, have);
+      start = have == 0 ? 0 : start + chunk;
       if (terminated_.load()) break;
       hook(buffer, static_cast<int>(chunk));
       continue;
@@ -61,11 +65,16 @@ void RS232RXThread::Execute() {
       break;
     }
     if (ready != SerialDevice::WaitResult::Ready) continue;  // woken: look at the control again
+    if (start > 0) {  // fewer than a chunk's bytes wait: they go to the front
+      std::memmove(pending, pending + start, have);
+      start = 0;
+    }
     const long n = device_.Read(pending + have, sizeof pending - have, &error);
     if (n < 0) {
       ShowReadError(error);
       break;
     }
+    if (n > 0) ReadTime::Stamp();  // the time of these bytes, for the hook (read_time.h)
     if (PortTap* tap = control_.Tap(); tap && n > 0) {
       tap->Received(portName_, pending + have, static_cast<size_t>(n));
     }

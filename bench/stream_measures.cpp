@@ -1,0 +1,275 @@
+// Streams received and shown: 1 MB of text as fast as the line takes it,
+// and a steady 11.5 kB/s (115200 baud) stream, each into the main window's
+// receive window and, as the reference, into picocom in an xterm on an X
+// server; plus Find in a log of tens of MB.
+//
+// The bytes come from a child process writing the pty's master side, so the
+// writer's processor time is nobody's. Ours is the processor time of this
+// process from the first byte until the window shows the last; the
+// reference's that of xterm and picocom together until both are still.
+#include <dirent.h>
+#include <errno.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "main/log_view.h"
+#include "main/tform1.h"
+#include "measures.h"
+#include "pty.h"
+#include "serial/serial_comms.h"
+#include "stored_port.h"
+#include "ui_tform1.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// Lines of text, `size` bytes in all.
+std::string TextOfSize(size_t size) {
+  std::string text;
+  char line[64];
+  for (int i = 0; text.size() < size; ++i) {
+    std::snprintf(line, sizeof line, "Tavimo Evaluation Test line %08d 0123456789\r\n", i);
+    text += line;
+  }
+  text.resize(size);
+  return text;
+}
+
+// A child that writes `bytes` to `fd` in pieces of `piece` bytes, one piece
+// every `everyUs` microseconds (0: as fast as the line takes them).
+pid_t StartWriter(int fd, const std::string& bytes, size_t piece, long everyUs) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  timespec next{};
+  ::clock_gettime(CLOCK_MONOTONIC, &next);
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t n = std::min(piece, bytes.size() - at);
+    const ssize_t w = ::write(fd, bytes.data() + at, n);
+    if (w < 0) {
+      if (errno == EAGAIN || errno == EINTR) {
+        ::usleep(200);
+        continue;
+      }
+      ::_exit(1);
+    }
+    at += static_cast<size_t>(w);
+    if (everyUs > 0) {
+      next.tv_nsec += everyUs * 1000;
+      while (next.tv_nsec >= 1000000000L) {
+        next.tv_nsec -= 1000000000L;
+        ++next.tv_sec;
+      }
+      ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+    }
+  }
+  ::_exit(0);
+}
+
+// Processor seconds of one process so far (0 when it is gone).
+double ProcCpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string all;
+  std::getline(stat, all);
+  const size_t close = all.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(all.substr(close + 2));
+  std::string field;
+  unsigned long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stoul(field);
+    if (i == 15) stime = std::stoul(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The first child of `parent` named `name`, or -1.
+pid_t ChildNamed(pid_t parent, const std::string& name) {
+  DIR* proc = ::opendir("/proc");
+  pid_t found = -1;
+  while (dirent* entry = proc ? ::readdir(proc) : nullptr) {
+    const pid_t pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string all;
+    std::getline(stat, all);
+    const size_t open = all.find('('), close = all.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(all.substr(close + 2));
+    std::string state;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent && all.substr(open + 1, close - open - 1) == name) {
+      found = pid;
+      break;
+    }
+  }
+  if (proc) ::closedir(proc);
+  return found;
+}
+
+// picocom in an xterm on the X server, on the slave side of a pty.
+class TerminalReference {
+ public:
+  explicit TerminalReference(const std::string& port) {
+    ::setenv("DISPLAY", (":" + std::string(kDisplay)).c_str(),
+             1);  // before the fork: the child only execs
+    xterm_ = ::fork();
+    if (xterm_ == 0) {
+      ::execlp("xterm", "xterm", "-geometry", "80x24", "-e", "picocom", "-q", "-b", "115200",
+               port.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int i = 0; i < 500 && picocom_ < 0; ++i) {
+      picocom_ = ChildNamed(xterm_, "picocom");
+      if (picocom_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(700));  // the port opened, the window drawn
+  }
+  ~TerminalReference() {
+    if (picocom_ > 0) ::kill(picocom_, SIGTERM);  // not ours to wait for: xterm's child
+    if (xterm_ > 0) {
+      ::kill(xterm_, SIGTERM);
+      ::waitpid(xterm_, nullptr, 0);
+    }
+  }
+  bool Running() const { return picocom_ > 0; }
+  double CpuSeconds() const { return ProcCpuSeconds(xterm_) + ProcCpuSeconds(picocom_); }
+  // Waits until neither has used processor time for half a second.
+  double CpuWhenStill() const {
+    double last = CpuSeconds();
+    for (int still = 0; still < 50;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const double now = CpuSeconds();
+      still = now == last ? still + 1 : 0;
+      last = now;
+    }
+    return last;
+  }
+  static constexpr const char* kDisplay = "97";
+
+ private:
+  pid_t xterm_ = -1;
+  pid_t picocom_ = -1;
+};
+
+// The main window on Communication Mode with its stored port on `pty`.
+struct ReceivingWindow {
+  explicit ReceivingWindow(const Pty& pty) : stored(pty.SlavePath()) {
+    if (form.Comms->State() != SerialComms::PortState::Open) {
+      std::fprintf(stderr, "bench_report: the window did not open its port\n");
+      std::exit(1);
+    }
+    form.ui->PageControl1->setCurrentWidget(form.ui->TabSheet2);  // the receive window
+    form.show();
+  }
+  StoredPort stored;
+  TForm1 form;
+};
+
+// Runs the event loop until the receive window holds `size` bytes.
+void ShowUntil(LogView& view, size_t size) {
+  QEventLoop loop;
+  const auto connection = QObject::connect(&view, &LogView::Changed, [&] {
+    if (view.Text().size() >= size) loop.quit();
+  });
+  if (view.Text().size() < size) loop.exec();
+  QObject::disconnect(connection);
+}
+
+}  // namespace
+
+StreamCost ReceiveStream(const std::string& bytes, size_t piece, long everyUs) {
+  StreamCost cost;
+  {
+    Pty pty;
+    ReceivingWindow window(pty);
+    LogView& view = *window.form.ui->RichEdit1;
+    const double cpu0 = ProcessCpuSeconds();
+    const auto wall0 = Clock::now();
+    const pid_t writer = StartWriter(pty.MasterFd(), bytes, piece, everyUs);
+    ShowUntil(view, bytes.size());
+    cost.oursSeconds = ProcessCpuSeconds() - cpu0;
+    cost.wallSeconds = std::chrono::duration<double>(Clock::now() - wall0).count();
+    ::waitpid(writer, nullptr, 0);
+  }
+  {
+    Pty pty;
+    const TerminalReference terminal(pty.SlavePath());
+    if (!terminal.Running()) return cost;
+    const double cpu0 = terminal.CpuWhenStill();
+    const pid_t writer = StartWriter(pty.MasterFd(), bytes, piece, everyUs);
+    ::waitpid(writer, nullptr, 0);
+    cost.referenceSeconds = terminal.CpuWhenStill() - cpu0;
+  }
+  return cost;
+}
+
+StreamCost ReceiveMegabyte() { return ReceiveStream(TextOfSize(1000000), 4096, 0); }
+
+StreamCost SteadyStream(int seconds) {
+  // 115 bytes every 10 ms: 11.5 kB/s, as a 115200 baud line full of text.
+  return ReceiveStream(TextOfSize(static_cast<size_t>(seconds) * 11500), 115, 10000);
+}
+
+FindFigures FindInLog(int megabytes) {
+  LogView log;
+  log.resize(600, 400);
+  std::string text;
+  char line[64];
+  for (int i = 0; text.size() < static_cast<size_t>(megabytes) * 1000000; ++i) {
+    std::snprintf(line, sizeof line, "RECEIVED:\tTavimo Evaluation Test %010d\r\n", i);
+    text += line;
+  }
+  log.SetText(text);
+  // Processor time of the search, not the clock's: a busy machine's
+  // other work is not the search's.
+  auto threadMs = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+  };
+  auto medianMs = [&](const QString& needle, size_t selection) {
+    std::vector<double> ms;
+    for (int i = 0; i < 7; ++i) {
+      log.Select(selection, selection);
+      const double t0 = threadMs();
+      log.FindAround(needle, false);
+      ms.push_back(threadMs() - t0);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+  };
+  FindFigures f;
+  f.megabytes = megabytes;
+  // From the middle: the search goes round the whole log.
+  f.absentMs = medianMs(QStringLiteral("Module Lost"), text.size() / 2);
+  // The next line's number, a line after the selection in the middle.
+  const int middle = static_cast<int>(text.size() / 2 / 45);  // the lines are 45 bytes
+  char at[32], next[32];
+  std::snprintf(at, sizeof at, "Test %010d", middle);
+  std::snprintf(next, sizeof next, "test %010d", middle + 1);
+  f.nearMs = medianMs(QString::fromLatin1(next), text.find(at));
+  return f;
+}
