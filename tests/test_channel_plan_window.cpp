@@ -36,9 +36,9 @@ class ChannelPlanWindowTest : public PageTest {
       module_.SetMemory(0x58 + static_cast<int>(i), static_cast<uint8_t>(value));
       image_[0x58 + static_cast<int>(i)] = static_cast<uint8_t>(value);
     }
-    form_.ChannelPlan1->trigger();
+    ChannelPlan1(form_)->trigger();
   }
-  ChannelPlanWindow& Window() { return form_.ChannelPlanView(); }
+  ChannelPlanWindow& Window() { return ChannelPlanView(form_); }
   std::string Cell(int row, int column) {
     return Window().PlanTable->item(row, column)->text().toStdString();
   }

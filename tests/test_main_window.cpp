@@ -452,7 +452,7 @@ TEST(QtMessageBoxesTest, ASafeQuestionAnswersNoToEnterAndEscape) {
 TEST_F(MainWindowTest, OwnItemsAndButtonsHaveMnemonics) {
   form_.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
-  QMenu* view = form_.Status().View1;
+  QMenu* view = Status(form_).View1;
   QTest::keyClick(&form_, Qt::Key_V, Qt::AltModifier);
   EXPECT_TRUE(form_.menuBar()->activeAction() == view->menuAction() || view->isVisible());
   view->close();
@@ -474,7 +474,7 @@ TEST_F(MainWindowTest, OwnItemsAndButtonsHaveMnemonics) {
   }
   FindModuleDialog find({}, &form_);
   for (QWidget* window :
-       std::initializer_list<QWidget*>{&form_.LinkStatsView(), &form_.ChannelPlanView(), &find}) {
+       std::initializer_list<QWidget*>{&LinkStatsView(form_), &ChannelPlanView(form_), &find}) {
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
       if (!button->isVisibleTo(window) || button->text().isEmpty()) continue;
       EXPECT_FALSE(mnemonic(button->text()).isNull())

@@ -87,17 +87,17 @@ TEST_F(TrafficToolsTest, RecordOfAWholeTableWriteHoldsEveryByteInOrder) {
   FastTicks();
   const std::string path = Temp("set.csv");
   ChooseFile(path);
-  form_.RecordTraffic1->trigger();
-  ASSERT_TRUE(form_.RecordTraffic1->isChecked());
-  ASSERT_TRUE(form_.Record().Recording());
+  RecordTraffic1(form_)->trigger();
+  ASSERT_TRUE(RecordTraffic1(form_)->isChecked());
+  ASSERT_TRUE(Record(form_).Recording());
 
   ui_.PageControl1->setCurrentWidget(ui_.TabSheet9);
   ui_.Button36->click();  // "SET": 120 write exchanges
   ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
   // The job's end flushed the record: it is complete before recording stops.
   const std::string flushed = FileText(path);
-  form_.RecordTraffic1->trigger();
-  EXPECT_FALSE(form_.Record().Recording());
+  RecordTraffic1(form_)->trigger();
+  EXPECT_FALSE(Record(form_).Recording());
 
   std::string tx, rx;
   for (const Row& row : Rows(flushed)) {
@@ -121,13 +121,13 @@ TEST_F(TrafficToolsTest, RecordFileThatCannotBeWrittenSaysSoOnceAndNothingElseCh
   const std::string log = ui_.Memo2->Text();
   // Cancelled, a missing folder, a full device: nothing records.
   ChooseFile("");
-  form_.RecordTraffic1->trigger();
-  EXPECT_FALSE(form_.RecordTraffic1->isChecked());
+  RecordTraffic1(form_)->trigger();
+  EXPECT_FALSE(RecordTraffic1(form_)->isChecked());
   EXPECT_EQ(Boxes(), 0u);
   // (The dialog itself refuses a missing folder; these paths come as --record would give them.)
   for (const std::string& path : {Temp("missing/t.csv"), std::string("/dev/full")}) {
-    EXPECT_FALSE(form_.StartRecording(path));
-    EXPECT_FALSE(form_.RecordTraffic1->isChecked());
+    EXPECT_FALSE(StartRecording(form_, path));
+    EXPECT_FALSE(RecordTraffic1(form_)->isChecked());
     EXPECT_NE(LastBox().find("cannot be recorded"), std::string::npos) << LastBox();
   }
   EXPECT_EQ(Boxes(), 2u);
@@ -135,11 +135,11 @@ TEST_F(TrafficToolsTest, RecordFileThatCannotBeWrittenSaysSoOnceAndNothingElseCh
   // Removed while recording: the next flush stops the record with one box.
   const std::string path = Temp("gone.csv");
   ChooseFile(path);
-  form_.RecordTraffic1->trigger();
-  ASSERT_TRUE(form_.RecordTraffic1->isChecked());
+  RecordTraffic1(form_)->trigger();
+  ASSERT_TRUE(RecordTraffic1(form_)->isChecked());
   ::unlink(path.c_str());
   ui_.Button27->click();  // traffic goes on
-  ASSERT_TRUE(WaitFor([&] { return !form_.RecordTraffic1->isChecked(); }));
+  ASSERT_TRUE(WaitFor([&] { return !RecordTraffic1(form_)->isChecked(); }));
   EXPECT_TRUE(WaitFor([&] { return module_.Received() == "QX_CMD#C7ACK"; }));
   EXPECT_EQ(Boxes(), 3u);
   EXPECT_NE(LastBox().find("removed or replaced"), std::string::npos) << LastBox();
@@ -152,7 +152,7 @@ TEST(TrafficRecordAtStart, RecordNamedAtStartHoldsThePortsOpening) {
   const std::string path = dir.Path() + "/start.csv";
   {
     TForm1 form(nullptr, path);
-    EXPECT_TRUE(form.RecordTraffic1->isChecked());
+    EXPECT_TRUE(RecordTraffic1(form)->isChecked());
   }
   const auto lines = Lines(FileText(path));
   ASSERT_GE(lines.size(), 3u);
@@ -166,11 +166,11 @@ TEST_F(TrafficToolsTest, SaveLogAsWritesTheLogsExactBytes) {
   ui_.Memo2->SetText(bytes);
   const std::string path = Temp("log.txt");
   ChooseFile(path);
-  form_.LogActions().SaveLogAs1->trigger();
+  LogActions(form_).SaveLogAs1->trigger();
   EXPECT_EQ(FileText(path), bytes);
 
   ChooseFile(Temp("missing/log.txt"));
-  form_.LogActions().SaveLogAs1->trigger();
+  LogActions(form_).SaveLogAs1->trigger();
   ASSERT_EQ(Boxes(), 1u);
   EXPECT_NE(LastBox().find("was not saved"), std::string::npos);
   EXPECT_EQ(ui_.Memo2->Text(), bytes);
@@ -187,11 +187,11 @@ TEST_F(TrafficToolsTest, FailedSavesKeepTheExistingFileAndSaySo) {
     std::string said;  // before the path
     std::string after;
   } cases[] = {
-      {"log.txt", [&] { form_.LogActions().SaveLogAs1->trigger(); },
+      {"log.txt", [&] { LogActions(form_).SaveLogAs1->trigger(); },
        "The log was not saved: ", ".\nThe log is unchanged."},
-      {"stats.csv", [&] { form_.LinkStatsView().SaveButton->click(); },
+      {"stats.csv", [&] { LinkStatsView(form_).SaveButton->click(); },
        "The statistics were not saved: ", "."},
-      {"profile.json", [&] { form_.SaveModuleProfile1->trigger(); },
+      {"profile.json", [&] { SaveModuleProfile1(form_)->trigger(); },
        "The profile cannot be saved: ", "."},
   };
   const std::string old(4773, 'o');
@@ -219,8 +219,8 @@ TEST_F(TrafficToolsTest, RecordOntoAFifoIsRefusedWithoutWaiting) {
                            ": a FIFO (named pipe); only a regular file or a character device "
                            "such as /dev/null records.";
   ChooseFile(fifo);
-  form_.RecordTraffic1->trigger();
-  EXPECT_FALSE(form_.RecordTraffic1->isChecked());
+  RecordTraffic1(form_)->trigger();
+  EXPECT_FALSE(RecordTraffic1(form_)->isChecked());
   ASSERT_EQ(Boxes(), 1u);
   EXPECT_EQ(LastBox(), said);
   EXPECT_EQ(IdentityOf(fifo).type, S_IFIFO);
@@ -233,7 +233,7 @@ TEST(TrafficRecordAtStart, FifoNamedAtStartIsRefusedAndTheWindowStarts) {
   ASSERT_TRUE(MakeFifo(fifo));
   {
     TForm1 form(nullptr, fifo);  // as daxo-eval --record FIFO
-    EXPECT_FALSE(form.RecordTraffic1->isChecked());
+    EXPECT_FALSE(RecordTraffic1(form)->isChecked());
   }
   const auto shown = setup.env.boxes.Shown();
   ASSERT_EQ(shown.size(), 1u);
@@ -244,7 +244,7 @@ TEST(TrafficRecordAtStart, FifoNamedAtStartIsRefusedAndTheWindowStarts) {
 }
 
 TEST_F(TrafficToolsTest, FindGoesRoundAndSaysWhenTheTextIsNowhere) {
-  LogMenu& menu = form_.LogActions();
+  LogMenu& menu = LogActions(form_);
   ui_.Memo2->SetText("alpha ACK\r\nbeta ACK\r\ngamma\r\n");
   ui_.Memo2->Select(0, 0);
   menu.FindInLog1->trigger();
@@ -270,7 +270,7 @@ TEST_F(TrafficToolsTest, FindGoesRoundAndSaysWhenTheTextIsNowhere) {
 }
 
 TEST_F(TrafficToolsTest, LogMenuKeepsCopyAndSelectAllAndFollowsNewTextByDefault) {
-  LogMenu& menu = form_.LogActions();
+  LogMenu& menu = LogActions(form_);
   std::unique_ptr<QMenu> shown(menu.CreateMenu());
   QStringList captions;
   for (QAction* action : shown->actions()) captions << action->text().remove('&');
@@ -327,9 +327,9 @@ TEST_F(LinkStatsTestPage, CountsTheTextsAFarStationReturnsAndLoses) {
     ui_.BitBtn6->click();  // "Send Text"
     ASSERT_TRUE(module_.WaitForRadio(i));
     const int returned = module_.Radio().returned;
-    ASSERT_TRUE(WaitFor([&] { return form_.LinkTest().ReturnedCount() == returned; }));
+    ASSERT_TRUE(WaitFor([&] { return LinkTest(form_).ReturnedCount() == returned; }));
   }
-  const LinkStats& stats = form_.LinkTest();
+  const LinkStats& stats = LinkTest(form_);
   const VirtualModule::RadioCounts far = module_.Radio();
   EXPECT_EQ(stats.SentCount(), texts);
   EXPECT_EQ(stats.ReturnedCount(), far.returned);
@@ -339,8 +339,8 @@ TEST_F(LinkStatsTestPage, CountsTheTextsAFarStationReturnsAndLoses) {
   EXPECT_GE(stats.MedianRoundTripMs(), 50.0);
   EXPECT_GE(stats.WorstRoundTripMs(), stats.MedianRoundTripMs());
 
-  form_.LinkTestStatistics1->trigger();
-  LinkStatsWindow& window = form_.LinkStatsView();
+  LinkTestStatistics1(form_)->trigger();
+  LinkStatsWindow& window = LinkStatsView(form_);
   ASSERT_TRUE(window.isVisible());
   EXPECT_EQ(window.SentValue->text(), QString::number(texts));
   EXPECT_EQ(window.ReturnedValue->text(), QString::number(far.returned));
@@ -369,7 +369,7 @@ TEST_F(LinkStatsTestPage, CountsTheTextsAFarStationReturnsAndLoses) {
   EXPECT_EQ(lines[1].rfind("1,0,", 0), 0u);
 
   window.ResetButton->click();
-  EXPECT_EQ(form_.LinkTest().SentCount(), 0);
+  EXPECT_EQ(LinkTest(form_).SentCount(), 0);
   EXPECT_EQ(window.SentValue->text(), "0");
   EXPECT_EQ(window.RoundTripSeries->count(), 0);
 }

@@ -33,6 +33,11 @@
 #include "main/status_display.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "main/tools/channel_plan_item.h"
+#include "main/tools/link_test_tool.h"
+#include "main/tools/port_tools.h"
+#include "main/tools/profile_items.h"
+#include "main/tools/window_tools.h"
 #include "profile/module_profile.h"
 #include "serial/modal_dialogs.h"
 #include "serial/trs232_form.h"
@@ -150,12 +155,12 @@ int main(int argc, char** argv) {
   ui.CheckBox4->setChecked(false);
   ui.PageControl1->setCurrentWidget(ui.Settings);
   ui.PageControl2->setCurrentWidget(ui.TabSheet6);
-  form.Status().ShowStatus1->trigger();
+  form.Tools().status->ShowStatus1->trigger();
   form.Timer3->setInterval(5);  // the job's bytes do not depend on its rhythm
   ui.Button36->click();         // "SET"
   ok = QTest::qWaitFor([&] { return !form.Timer3->isActive() && idle(); }, 20000) && ok;
   ok = Save(form, folder, "status-line.png") && ok;
-  form.Status().ShowStatus1->trigger();
+  form.Tools().status->ShowStatus1->trigger();
 
   // The link test against a far station that loses a fifth of the texts
   // and answers after 50 ms.
@@ -170,14 +175,16 @@ int main(int argc, char** argv) {
     ui.BitBtn6->click();  // "Send Text"
     module.WaitForRadio(i);
     const int returned = module.Radio().returned;
-    Wait([&] { return form.LinkTest().ReturnedCount() == returned; });
+    Wait([&] { return form.Tools().linkTest->Account().ReturnedCount() == returned; });
   }
-  form.LinkTestStatistics1->trigger();
-  LinkStatsWindow& stats = form.LinkStatsView();
+  form.Tools().linkTest->Item()->trigger();
+  LinkStatsWindow& stats = form.Tools().linkTest->Window();
   stats.Refresh();
   ok = Save(stats, folder, "link-test-statistics.png") && ok;
-  std::printf("  %d texts, %.1f %% lost, median round trip %.1f ms\n", form.LinkTest().SentCount(),
-              form.LinkTest().LostPercent(), form.LinkTest().MedianRoundTripMs());
+  std::printf("  %d texts, %.1f %% lost, median round trip %.1f ms\n",
+              form.Tools().linkTest->Account().SentCount(),
+              form.Tools().linkTest->Account().LostPercent(),
+              form.Tools().linkTest->Account().MedianRoundTripMs());
 
   // The settings dialog describing a USB adapter, and Find Module's result.
   PictureDialogs pictures;
@@ -193,7 +200,7 @@ int main(int argc, char** argv) {
     ok = QTest::qWaitFor([&] { return find.Finished(); }, 30000) && ok;
     ok = Save(dialog, folder, "find-module.png") && ok;
   };
-  form.FindModule1->trigger();
+  form.Tools().ports->FindModuleItem()->trigger();
 
   // A module profile applied: the table "SET" wrote and two commands; its
   // progress part-way through the writes, and its result.
@@ -218,13 +225,13 @@ int main(int argc, char** argv) {
   progressShot.start(5);
   PictureBoxes result(folder, "profile-result.png", &ok);
   MessageBoxes* before = InstallMessageBoxes(&result);
-  form.ApplyModuleProfile1->trigger();
+  form.Tools().profiles->ApplyItem()->trigger();
   InstallMessageBoxes(before);
   InstallModalDialogs(nullptr);
 
   // The channel plan of the module, which now holds the table "SET" wrote.
-  form.ChannelPlan1->trigger();
-  ChannelPlanWindow& plan = form.ChannelPlanView();
+  form.Tools().channelPlan->Item()->trigger();
+  ChannelPlanWindow& plan = form.Tools().channelPlan->Window();
   plan.ReadButton->click();
   plan.OscillatorsBox->setChecked(true);
   ok = Save(plan, folder, "channel-plan.png") && ok;

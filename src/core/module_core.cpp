@@ -149,6 +149,11 @@ void ModuleCore::DelayedAckTick() {
 
 void ModuleCore::Abandon() { Transaction.Abandon(); }
 
+void ModuleCore::ReleasePort() {
+  Transaction.Abandon();
+  Transaction.ForgetPort();
+}
+
 std::string ModuleCore::Slot(int address) {
   std::lock_guard<std::mutex> lock(Transaction.Lock);  // a reply may be filling it
   return EepromImage.at(static_cast<size_t>(address));

@@ -1,44 +1,40 @@
-// View, "Channel Plan...": the window that shows what the ten channels of
-// a channel table are on, fed from the module through the window's core,
-// from the "Frequency Tables" boxes, or from files and tables of its own.
+#include "main/tools/channel_plan_item.h"
+
 #include <QAction>
+#include <QMainWindow>
 #include <QMenu>
 
 #include "common/message_boxes.h"
-#include "freq/cc1000_calc.h"
+#include "core/module_core.h"
 #include "main/channel_plan_window.h"
-#include "main/status_display.h"
-#include "main/tform1.h"
-#include "memory/channel_table.h"
+#include "main/tools/programmer_run.h"
+#include "memory/memory_map.h"
+#include "production/module_programmer.h"
 #include "production/result_text.h"
-#include "ui_tform1.h"
 
-void TForm1::SetUpChannelPlan() {
-  ChannelPlan1 = status_->View1->addAction(QStringLiteral("&Channel Plan..."));
-  ChannelPlan1->setObjectName(QStringLiteral("ChannelPlan1"));
-  connect(ChannelPlan1, &QAction::triggered, this,
-          [this] { Guarded([this] { ChannelPlan1Click(); }); });
+ChannelPlanItem::ChannelPlanItem(const ToolContext& context, QMenu& viewMenu, BoxTable boxTable)
+    : context_(context), boxTable_(std::move(boxTable)) {
+  item_ = viewMenu.addAction(QStringLiteral("&Channel Plan..."));
+  item_->setObjectName(QStringLiteral("ChannelPlan1"));
+  QObject::connect(item_, &QAction::triggered, item_,
+                   [this] { Guarded([this] { ShowWindow(); }); });
 }
 
-void TForm1::ChannelPlan1Click() {
-  ChannelPlanWindow& window = ChannelPlanView();
+void ChannelPlanItem::ShowWindow() {
+  ChannelPlanWindow& window = Window();
   window.show();
   window.raise();
   window.activateWindow();
 }
 
-ChannelPlanWindow& TForm1::ChannelPlanView() {
-  if (!channelPlanWindow_) {
+ChannelPlanWindow& ChannelPlanItem::Window() {
+  if (!window_) {
     ChannelPlanWindow::Sources sources;
     sources.readModule = [this](channel_plan::Table* table, std::string* why) {
       return ReadChannelTable(table, why);
     };
     sources.frequencyTables = [this](bool transmitOnly) {
-      const ChannelFrequencies f = ChannelBoxFrequencies();
-      CC1000_Calc calc;  // the window's own keeps what its pages computed last
-      std::vector<std::string> texts =
-          transmitOnly ? TransmitOnlyChannelTable(calc, f, ui->Optimised_CB->isChecked())
-                       : ReceiverChannelTable(calc, f);
+      std::vector<std::string> texts = boxTable_(transmitOnly);
       // Those buttons write the receive and transmit blocks; the first
       // transmit block is shown as the transmit block.
       texts.insert(texts.begin(), texts.end() - memory_map::kBlockBytes, texts.end());
@@ -46,20 +42,18 @@ ChannelPlanWindow& TForm1::ChannelPlanView() {
       channel_plan::TableFromTexts(texts, &result);
       return result;
     };
-    sources.transmitOnlyModule = [this] {
-      return ui->ModuleChooserGroup->ItemIndex() == kTransmitOnly;
-    };
-    channelPlanWindow_ = new ChannelPlanWindow(std::move(sources), this);
+    sources.transmitOnlyModule = [this] { return context_.moduleType() == kTransmitOnly; };
+    window_ = new ChannelPlanWindow(std::move(sources), &context_.window);
   }
-  return *channelPlanWindow_;
+  return *window_;
 }
 
-bool TForm1::ReadChannelTable(channel_plan::Table* table, std::string* why) {
-  if (core_.JobRunning()) {
+bool ChannelPlanItem::ReadChannelTable(channel_plan::Table* table, std::string* why) {
+  if (context_.core.JobRunning()) {
     *why = "A memory job is running. Try again when it has ended.";
     return false;
   }
-  if (ui->ModuleChooserGroup->ItemIndex() == kTransmitOnly) {
+  if (context_.moduleType() == kTransmitOnly) {
     *why = "A transmit-only module cannot be read back: open an image of its memory instead.";
     return false;
   }
@@ -67,7 +61,7 @@ bool TForm1::ReadChannelTable(channel_plan::Table* table, std::string* why) {
   JobResult read;
   ReadDetail detail;
   MemoryBytes bytes;
-  RunProgrammer("Channel Plan", [&](ModuleProgrammer& programmer) {
+  RunProgrammer(context_, "Channel Plan", [&](ModuleProgrammer& programmer) {
     bytes = programmer.ReadBytes(memory_map::kFirstTransmitBlock, memory_map::kChannelTableBytes,
                                  &unanswered, &read);
     detail = programmer.LastRead();

@@ -1,39 +1,22 @@
-// Module profiles from the window: File, "Save Module Profile..." reads the
-// whole memory into a profile file; "Apply Module Profile..." sends a
-// profile's commands, writes its bytes and reads them back. Both run the
-// same programmer as the command line, on the window's own module core.
+#include "main/tools/profile_items.h"
+
 #include <QAction>
+#include <QMainWindow>
 #include <QMenu>
 
 #include "common/message_boxes.h"
 #include "common/whole_file.h"
 #include "core/module_core.h"
 #include "main/file_choice.h"
-#include "main/profile_progress.h"
-#include "main/tform1.h"
-#include "main/window_reports.h"
+#include "main/tools/programmer_run.h"
+#include "production/module_programmer.h"
 #include "production/result_text.h"
 #include "profile/module_profile.h"
 #include "serial/serial_comms.h"
-#include "ui_tform1.h"
 
 namespace {
 
 const QString kProfileFilter = QStringLiteral("Module profiles (*.json);;All files (*)");
-
-// The programmer sees the core's reports while it runs, and no longer after.
-class ProgrammerAttached {
- public:
-  ProgrammerAttached(WindowReports& reports, ModuleProgrammer& programmer) : reports_(reports) {
-    reports_.SetProgrammer(&programmer);
-  }
-  ~ProgrammerAttached() { reports_.SetProgrammer(nullptr); }
-  ProgrammerAttached(const ProgrammerAttached&) = delete;
-  ProgrammerAttached& operator=(const ProgrammerAttached&) = delete;
-
- private:
-  WindowReports& reports_;
-};
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string text;
@@ -43,23 +26,21 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-void TForm1::SetUpProfiles() {
-  SaveModuleProfile1 = new QAction(QStringLiteral("Save Module &Profile..."), this);
-  SaveModuleProfile1->setObjectName(QStringLiteral("SaveModuleProfile1"));
-  ApplyModuleProfile1 = new QAction(QStringLiteral("App&ly Module Profile..."), this);
-  ApplyModuleProfile1->setObjectName(QStringLiteral("ApplyModuleProfile1"));
+ProfileItems::ProfileItems(const ToolContext& context) : context_(context) {
+  save_ = new QAction(QStringLiteral("Save Module &Profile..."), &context_.window);
+  save_->setObjectName(QStringLiteral("SaveModuleProfile1"));
+  apply_ = new QAction(QStringLiteral("App&ly Module Profile..."), &context_.window);
+  apply_->setObjectName(QStringLiteral("ApplyModuleProfile1"));
   // After the disabled "Load Setup" and "Save Setup", which stay as they are.
-  ui->File1->insertAction(ui->ChangeRS232Settings1, SaveModuleProfile1);
-  ui->File1->insertAction(ui->ChangeRS232Settings1, ApplyModuleProfile1);
-  connect(SaveModuleProfile1, &QAction::triggered, this,
-          [this] { Guarded([this] { SaveModuleProfile1Click(); }); });
-  connect(ApplyModuleProfile1, &QAction::triggered, this,
-          [this] { Guarded([this] { ApplyModuleProfile1Click(); }); });
+  context_.fileMenu.insertAction(&context_.portSettingsItem, save_);
+  context_.fileMenu.insertAction(&context_.portSettingsItem, apply_);
+  QObject::connect(save_, &QAction::triggered, save_, [this] { Guarded([this] { Save(); }); });
+  QObject::connect(apply_, &QAction::triggered, apply_, [this] { Guarded([this] { Apply(); }); });
 }
 
-bool TForm1::ProfileMayStart(int moduleType) {
+bool ProfileItems::MayStart(int moduleType) {
   std::string why;
-  if (core_.JobRunning())
+  if (context_.core.JobRunning())
     why = "A memory job is running. Try again when it has ended.";
   else if (moduleType == kTransmitOnly)
     why =
@@ -70,21 +51,13 @@ bool TForm1::ProfileMayStart(int moduleType) {
   return false;
 }
 
-void TForm1::RunProgrammer(const char* title, const std::function<void(ModuleProgrammer&)>& work) {
-  ProfileProgress progress(this, QString::fromLatin1(title));
-  ModuleProgrammer programmer(&progress);
-  programmer.Attach(core_);
-  ProgrammerAttached attached(reports_, programmer);
-  progress.Attach(programmer);
-  work(programmer);
-}
-
-void TForm1::SaveModuleProfile1Click() {
-  const int chosen = ui->ModuleChooserGroup->ItemIndex();
+void ProfileItems::Save() {
+  const int chosen = context_.moduleType();
   const int moduleType = chosen < 0 ? kTransceiver : chosen;  // none chosen: one that answers
-  if (!ProfileMayStart(moduleType)) return;
-  const std::string path = ChooseFileToWrite(this, QStringLiteral("Save Module Profile"),
-                                             kProfileFilter, QStringLiteral("json"));
+  if (!MayStart(moduleType)) return;
+  const std::string path =
+      ChooseFileToWrite(&context_.window, QStringLiteral("Save Module Profile"), kProfileFilter,
+                        QStringLiteral("json"));
   if (path.empty()) return;
 
   ModuleProfile profile;
@@ -92,7 +65,7 @@ void TForm1::SaveModuleProfile1Click() {
   std::vector<int> unanswered;
   JobResult read;
   ReadDetail detail;
-  RunProgrammer("Save Module Profile", [&](ModuleProgrammer& programmer) {
+  RunProgrammer(context_, "Save Module Profile", [&](ModuleProgrammer& programmer) {
     profile.memory = programmer.ReadBytes(0, ModuleCore::kMemorySize, &unanswered, &read);
     detail = programmer.LastRead();
   });
@@ -104,7 +77,8 @@ void TForm1::SaveModuleProfile1Click() {
                  BoxIcon::Warning, BoxButtons::Ok);
     return;
   }
-  profile.note = "saved from " + (Comms ? Comms->GetPort() : std::string("the module"));
+  SerialComms* port = context_.mainPort();
+  profile.note = "saved from " + (port ? port->GetPort() : std::string("the module"));
   const std::string why = WriteWholeFile(path, ProfileText(profile));
   if (!why.empty()) {
     Boxes().Show(kApplicationTitle, "The profile cannot be saved: " + why + ".", BoxIcon::Warning,
@@ -115,12 +89,12 @@ void TForm1::SaveModuleProfile1Click() {
                BoxButtons::Ok);
 }
 
-void TForm1::ApplyModuleProfile1Click() {
+void ProfileItems::Apply() {
   // A running job is named before a file is asked for; the file's module
   // type is checked once it is read.
-  if (core_.JobRunning() && !ProfileMayStart(kTransceiver)) return;
+  if (context_.core.JobRunning() && !MayStart(kTransceiver)) return;
   const std::string path =
-      ChooseFileToRead(this, QStringLiteral("Apply Module Profile"), kProfileFilter);
+      ChooseFileToRead(&context_.window, QStringLiteral("Apply Module Profile"), kProfileFilter);
   if (path.empty()) return;
   std::string text;
   std::string why = ReadWholeFile(path, kLargestProfileFile, &text);
@@ -131,10 +105,10 @@ void TForm1::ApplyModuleProfile1Click() {
     Boxes().Show(kApplicationTitle, why + "\nNothing was sent.", BoxIcon::Warning, BoxButtons::Ok);
     return;
   }
-  if (!ProfileMayStart(profile.moduleType)) return;
+  if (!MayStart(profile.moduleType)) return;
 
   ProgramResult result;
-  RunProgrammer("Apply Module Profile",
+  RunProgrammer(context_, "Apply Module Profile",
                 [&](ModuleProgrammer& programmer) { result = programmer.Apply(profile); });
   Boxes().Show(kApplicationTitle, Joined(ResultLines(result)),
                result.AllGood() ? BoxIcon::Information : BoxIcon::Warning, BoxButtons::Ok);
