@@ -191,7 +191,11 @@ TEST_F(TrafficToolsTest, FailedSavesKeepTheExistingFileAndSaySo) {
        "The log was not saved: ", ".\nThe log is unchanged."},
       {"stats.csv", [&] { LinkStatsView(form_).SaveButton->click(); },
        "The statistics were not saved: ", "."},
-      {"profile.json", [&] { SaveModuleProfile1(form_)->trigger(); },
+      {"profile.json",
+       [&] {
+         SaveModuleProfile1(form_)->trigger();
+         ASSERT_TRUE(WaitFor([&] { return !ProgrammerRunning(form_); }, 60000));
+       },
        "The profile cannot be saved: ", "."},
   };
   const std::string old(4773, 'o');

@@ -37,6 +37,7 @@
 #include "main/tools/link_test_tool.h"
 #include "main/tools/port_tools.h"
 #include "main/tools/profile_items.h"
+#include "main/tools/programmer_run.h"
 #include "main/tools/window_tools.h"
 #include "profile/module_profile.h"
 #include "serial/modal_dialogs.h"
@@ -226,6 +227,7 @@ int main(int argc, char** argv) {
   PictureBoxes result(folder, "profile-result.png", &ok);
   MessageBoxes* before = InstallMessageBoxes(&result);
   form.Tools().profiles->ApplyItem()->trigger();
+  ok = QTest::qWaitFor([&] { return !form.Tools().programmer->Running(); }, 60000) && ok;
   InstallMessageBoxes(before);
   InstallModalDialogs(nullptr);
 
@@ -233,6 +235,7 @@ int main(int argc, char** argv) {
   form.Tools().channelPlan->Item()->trigger();
   ChannelPlanWindow& plan = form.Tools().channelPlan->Window();
   plan.ReadButton->click();
+  ok = QTest::qWaitFor([&] { return !form.Tools().programmer->Running(); }, 60000) && ok;
   plan.OscillatorsBox->setChecked(true);
   ok = Save(plan, folder, "channel-plan.png") && ok;
   return ok ? 0 : 1;

@@ -126,7 +126,7 @@ class Session {
 
   CliReport& Report() { return report_; }
   ModuleLink& Link() { return link_; }
-  ModuleProgrammer& Programmer() { return link_.Programmer(); }
+  BlockingProgrammer& Programmer() { return link_.Programmer(); }
   int ModuleType() const { return moduleType_; }
 
   // Checks the shared options; 0, or the exit status of an error.

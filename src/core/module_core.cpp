@@ -142,9 +142,11 @@ void ModuleCore::WatchdogTick() {
 
 void ModuleCore::DelayedAckTick() {
   tickers_.delayedAck->Stop();
-  if (!LineUp()) return;  // the command before it did not leave either
-  Port()->WriteText("ACK");
-  Log("SENT:\t\tACK");
+  if (LineUp()) {  // else the command before it did not leave either
+    Port()->WriteText("ACK");
+    Log("SENT:\t\tACK");
+  }
+  events_->DelayedAckSent();
 }
 
 void ModuleCore::Abandon() { Transaction.Abandon(); }

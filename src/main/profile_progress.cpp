@@ -1,12 +1,16 @@
 #include "main/profile_progress.h"
 
-ProfileProgress::ProfileProgress(QWidget* parent, const QString& title) : dialog_(parent) {
+#include <QProgressBar>
+
+ProfileProgress::ProfileProgress(QWidget* parent, const QString& title)
+    : dialog_(parent), bar_(new QProgressBar(&dialog_)) {
   dialog_.setObjectName(QStringLiteral("ProfileProgress"));
   dialog_.setWindowTitle(title);
   dialog_.setWindowModality(Qt::WindowModal);  // the window waits; its timers go on
   dialog_.setMinimumDuration(0);
   dialog_.setAutoClose(false);
   dialog_.setAutoReset(false);
+  dialog_.setBar(bar_);
   dialog_.setLabelText(QStringLiteral("Starting..."));
 }
 
@@ -21,7 +25,9 @@ void ProfileProgress::Progress(const std::string& stage, int done, int total) {
   QString verb = QString::fromStdString(stage);
   for (const auto& [name, word] : kWords)
     if (stage == name) verb = QString::fromLatin1(word);
-  dialog_.setMaximum(total);
-  dialog_.setValue(done);
+  // The bar itself: the dialog's setValue runs the event loop when the
+  // dialog is modal, and this is called from the programmer's own reports.
+  bar_->setMaximum(total);
+  bar_->setValue(done);
   dialog_.setLabelText(QStringLiteral("%1: %2 of %3 bytes").arg(verb).arg(done).arg(total));
 }

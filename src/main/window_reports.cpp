@@ -71,3 +71,7 @@ void WindowReports::JobFinished(const JobResult& result) {
 void WindowReports::NothingSent() {
   Boxes().Show(kApplicationTitle, kNothingSentText, BoxIcon::Warning, BoxButtons::Ok);
 }
+
+void WindowReports::DelayedAckSent() {
+  if (ModuleEvents* programmer = programmer_) programmer->DelayedAckSent();  // set on this thread
+}

@@ -17,6 +17,7 @@
 #include "main/tools/link_test_tool.h"
 #include "main/tools/port_tools.h"
 #include "main/tools/profile_items.h"
+#include "main/tools/programmer_run.h"
 #include "main/tools/traffic_record_item.h"
 #include "main/tools/window_tools.h"
 
@@ -60,3 +61,6 @@ inline QAction* ReconnectAutomatically1(TForm1& form) {
 inline QAction* SaveModuleProfile1(TForm1& form) { return form.Tools().profiles->SaveItem(); }
 inline QAction* ApplyModuleProfile1(TForm1& form) { return form.Tools().profiles->ApplyItem(); }
 inline QAction* ChannelPlan1(TForm1& form) { return form.Tools().channelPlan->Item(); }
+// A profile is saved or applied, or the channel plan read, and its outcome
+// not yet said: these run on while the window goes on.
+inline bool ProgrammerRunning(TForm1& form) { return form.Tools().programmer->Running(); }

@@ -12,8 +12,9 @@
 #include "production/module_programmer.h"
 #include "production/result_text.h"
 
-ChannelPlanItem::ChannelPlanItem(const ToolContext& context, QMenu& viewMenu, BoxTable boxTable)
-    : context_(context), boxTable_(std::move(boxTable)) {
+ChannelPlanItem::ChannelPlanItem(const ToolContext& context, QMenu& viewMenu,
+                                 ProgrammerRunner& runner, BoxTable boxTable)
+    : context_(context), runner_(runner), boxTable_(std::move(boxTable)) {
   item_ = viewMenu.addAction(QStringLiteral("&Channel Plan..."));
   item_->setObjectName(QStringLiteral("ChannelPlan1"));
   QObject::connect(item_, &QAction::triggered, item_,
@@ -30,8 +31,8 @@ void ChannelPlanItem::ShowWindow() {
 ChannelPlanWindow& ChannelPlanItem::Window() {
   if (!window_) {
     ChannelPlanWindow::Sources sources;
-    sources.readModule = [this](channel_plan::Table* table, std::string* why) {
-      return ReadChannelTable(table, why);
+    sources.readModule = [this](ChannelPlanWindow::Sources::ReadDone done) {
+      ReadChannelTable(std::move(done));
     };
     sources.frequencyTables = [this](bool transmitOnly) {
       std::vector<std::string> texts = boxTable_(transmitOnly);
@@ -48,31 +49,33 @@ ChannelPlanWindow& ChannelPlanItem::Window() {
   return *window_;
 }
 
-bool ChannelPlanItem::ReadChannelTable(channel_plan::Table* table, std::string* why) {
-  if (context_.core.JobRunning()) {
-    *why = "A memory job is running. Try again when it has ended.";
-    return false;
-  }
+void ChannelPlanItem::ReadChannelTable(
+    std::function<void(bool, const channel_plan::Table&, const std::string&)> done) {
+  const channel_plan::Table none{};
+  if (context_.core.JobRunning() || runner_.Running())
+    return done(false, none, "A memory job is running. Try again when it has ended.");
   if (context_.moduleType() == kTransmitOnly) {
-    *why = "A transmit-only module cannot be read back: open an image of its memory instead.";
-    return false;
+    return done(false, none,
+                "A transmit-only module cannot be read back: open an image of its memory "
+                "instead.");
   }
-  std::vector<int> unanswered;
-  JobResult read;
-  ReadDetail detail;
-  MemoryBytes bytes;
-  RunProgrammer(context_, "Channel Plan", [&](ModuleProgrammer& programmer) {
-    bytes = programmer.ReadBytes(memory_map::kFirstTransmitBlock, memory_map::kChannelTableBytes,
-                                 &unanswered, &read);
-    detail = programmer.LastRead();
-  });
-  if (read.sent == 0 && read.end == JobEnd::NoPort) return false;  // the core said nothing was sent
-  if (!unanswered.empty()) {
-    *why = "The module did not give the whole channel table:";
-    for (const std::string& line : ReadLines(detail)) *why += "\n" + line;
-    return false;
-  }
-  for (size_t i = 0; i < table->size(); ++i)
-    (*table)[i] = bytes.at(memory_map::kFirstTransmitBlock + static_cast<int>(i));
-  return true;
+  runner_.Begin("Channel Plan")
+      .ReadBytes(memory_map::kFirstTransmitBlock, memory_map::kChannelTableBytes,
+                 [this, done](const BytesRead& read) {
+                   const ReadDetail detail = runner_.Programmer().LastRead();
+                   runner_.End();
+                   channel_plan::Table table{};
+                   // The core said nothing was sent.
+                   if (read.job.sent == 0 && read.job.end == JobEnd::NoPort)
+                     return done(false, table, "");
+                   if (!read.unanswered.empty()) {
+                     std::string why = "The module did not give the whole channel table:";
+                     for (const std::string& line : ReadLines(detail)) why += "\n" + line;
+                     return done(false, table, why);
+                   }
+                   for (size_t i = 0; i < table.size(); ++i)
+                     table[i] =
+                         read.bytes.at(memory_map::kFirstTransmitBlock + static_cast<int>(i));
+                   done(true, table, "");
+                 });
 }

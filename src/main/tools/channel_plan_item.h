@@ -12,6 +12,7 @@
 #include "memory/channel_plan.h"
 
 class ChannelPlanWindow;
+class ProgrammerRunner;
 class QAction;
 class QMenu;
 
@@ -21,8 +22,9 @@ class ChannelPlanItem {
   // receiver or a transmit-only module; a box that is no number throws.
   using BoxTable = std::function<std::vector<std::string>(bool transmitOnly)>;
 
-  // Adds the item to `viewMenu`.
-  ChannelPlanItem(const ToolContext& context, QMenu& viewMenu, BoxTable boxTable);
+  // Adds the item to `viewMenu`; reads the module through `runner`.
+  ChannelPlanItem(const ToolContext& context, QMenu& viewMenu, ProgrammerRunner& runner,
+                  BoxTable boxTable);
 
   // The window, built when first asked for.
   ChannelPlanWindow& Window();
@@ -30,9 +32,12 @@ class ChannelPlanItem {
 
  private:
   void ShowWindow();
-  bool ReadChannelTable(channel_plan::Table* table, std::string* why);
+  // Reads the channel table from the module, through the programmer.
+  void ReadChannelTable(
+      std::function<void(bool, const channel_plan::Table&, const std::string&)> done);
 
   ToolContext context_;
+  ProgrammerRunner& runner_;
   BoxTable boxTable_;
   QAction* item_;                        // a child of the View menu
   ChannelPlanWindow* window_ = nullptr;  // a child of the main window

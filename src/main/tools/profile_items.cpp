@@ -26,7 +26,8 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-ProfileItems::ProfileItems(const ToolContext& context) : context_(context) {
+ProfileItems::ProfileItems(const ToolContext& context, ProgrammerRunner& runner)
+    : context_(context), runner_(runner) {
   save_ = new QAction(QStringLiteral("Save Module &Profile..."), &context_.window);
   save_->setObjectName(QStringLiteral("SaveModuleProfile1"));
   apply_ = new QAction(QStringLiteral("App&ly Module Profile..."), &context_.window);
@@ -40,7 +41,7 @@ ProfileItems::ProfileItems(const ToolContext& context) : context_(context) {
 
 bool ProfileItems::MayStart(int moduleType) {
   std::string why;
-  if (context_.core.JobRunning())
+  if (context_.core.JobRunning() || runner_.Running())
     why = "A memory job is running. Try again when it has ended.";
   else if (moduleType == kTransmitOnly)
     why =
@@ -60,23 +61,28 @@ void ProfileItems::Save() {
                         QStringLiteral("json"));
   if (path.empty()) return;
 
-  ModuleProfile profile;
-  profile.moduleType = moduleType;
-  std::vector<int> unanswered;
-  JobResult read;
-  ReadDetail detail;
-  RunProgrammer(context_, "Save Module Profile", [&](ModuleProgrammer& programmer) {
-    profile.memory = programmer.ReadBytes(0, ModuleCore::kMemorySize, &unanswered, &read);
-    detail = programmer.LastRead();
-  });
-  if (read.sent == 0 && read.end == JobEnd::NoPort) return;  // the core said nothing was sent
-  if (!unanswered.empty()) {
+  runner_.Begin("Save Module Profile")
+      .ReadBytes(0, ModuleCore::kMemorySize, [this, path, moduleType](const BytesRead& read) {
+        const ReadDetail detail = runner_.Programmer().LastRead();
+        runner_.End();
+        Guarded([&] { SaveRead(path, moduleType, read, detail); });
+      });
+}
+
+void ProfileItems::SaveRead(const std::string& path, int moduleType, const BytesRead& read,
+                            const ReadDetail& detail) {
+  if (read.job.sent == 0 && read.job.end == JobEnd::NoPort)
+    return;  // the core said nothing was sent
+  if (!read.unanswered.empty()) {
     Boxes().Show(kApplicationTitle,
                  "The module did not give every byte:\n" + Joined(ReadLines(detail)) +
                      "\nNothing was saved.",
                  BoxIcon::Warning, BoxButtons::Ok);
     return;
   }
+  ModuleProfile profile;
+  profile.moduleType = moduleType;
+  profile.memory = read.bytes;
   SerialComms* port = context_.mainPort();
   profile.note = "saved from " + (port ? port->GetPort() : std::string("the module"));
   const std::string why = WriteWholeFile(path, ProfileText(profile));
@@ -92,7 +98,7 @@ void ProfileItems::Save() {
 void ProfileItems::Apply() {
   // A running job is named before a file is asked for; the file's module
   // type is checked once it is read.
-  if (context_.core.JobRunning() && !MayStart(kTransceiver)) return;
+  if ((context_.core.JobRunning() || runner_.Running()) && !MayStart(kTransceiver)) return;
   const std::string path =
       ChooseFileToRead(&context_.window, QStringLiteral("Apply Module Profile"), kProfileFilter);
   if (path.empty()) return;
@@ -107,9 +113,13 @@ void ProfileItems::Apply() {
   }
   if (!MayStart(profile.moduleType)) return;
 
-  ProgramResult result;
-  RunProgrammer(context_, "Apply Module Profile",
-                [&](ModuleProgrammer& programmer) { result = programmer.Apply(profile); });
+  runner_.Begin("Apply Module Profile").Apply(profile, [this](const ProgramResult& result) {
+    runner_.End();
+    ShowApplied(result);
+  });
+}
+
+void ProfileItems::ShowApplied(const ProgramResult& result) {
   Boxes().Show(kApplicationTitle, Joined(ResultLines(result)),
                result.AllGood() ? BoxIcon::Information : BoxIcon::Warning, BoxButtons::Ok);
 }

@@ -6,30 +6,23 @@
 #include "main/window_reports.h"
 #include "production/module_programmer.h"
 
-namespace {
+ProgrammerRunner::ProgrammerRunner(const ToolContext& context) : context_(context) {}
 
-// The programmer sees the core's reports while it runs, and no longer after.
-class ProgrammerAttached {
- public:
-  ProgrammerAttached(WindowReports& reports, ModuleProgrammer& programmer) : reports_(reports) {
-    reports_.SetProgrammer(&programmer);
-  }
-  ~ProgrammerAttached() { reports_.SetProgrammer(nullptr); }
-  ProgrammerAttached(const ProgrammerAttached&) = delete;
-  ProgrammerAttached& operator=(const ProgrammerAttached&) = delete;
+ProgrammerRunner::~ProgrammerRunner() {
+  if (Running()) End();
+}
 
- private:
-  WindowReports& reports_;
-};
+ModuleProgrammer& ProgrammerRunner::Begin(const char* title) {
+  progress_ = std::make_unique<ProfileProgress>(&context_.window, QString::fromLatin1(title));
+  programmer_ = std::make_unique<ModuleProgrammer>(progress_.get());
+  programmer_->Attach(context_.core);
+  context_.reports.SetProgrammer(programmer_.get());
+  progress_->Attach(*programmer_);
+  return *programmer_;
+}
 
-}  // namespace
-
-void RunProgrammer(const ToolContext& context, const char* title,
-                   const std::function<void(ModuleProgrammer&)>& work) {
-  ProfileProgress progress(&context.window, QString::fromLatin1(title));
-  ModuleProgrammer programmer(&progress);
-  programmer.Attach(context.core);
-  ProgrammerAttached attached(context.reports, programmer);
-  progress.Attach(programmer);
-  work(programmer);
+void ProgrammerRunner::End() {
+  context_.reports.SetProgrammer(nullptr);
+  programmer_->Detach();  // reports still on their way find no listener
+  progress_.reset();
 }

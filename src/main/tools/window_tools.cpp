@@ -8,6 +8,7 @@
 #include "main/tools/link_test_tool.h"
 #include "main/tools/port_tools.h"
 #include "main/tools/profile_items.h"
+#include "main/tools/programmer_run.h"
 #include "main/tools/traffic_record_item.h"
 #include "serial/serial_comms.h"
 
@@ -30,8 +31,10 @@ WindowTools::WindowTools(const ToolContext& context, ChannelPlanItem::BoxTable b
   logMenu = new LogMenu(context.log, context.window);
   linkTest = std::make_unique<LinkTestTool>(context, *status->View1, *mainWatch);
   ports = std::make_unique<PortTools>(context, *mainWatch, record->Item());
-  profiles = std::make_unique<ProfileItems>(context);
-  channelPlan = std::make_unique<ChannelPlanItem>(context, *status->View1, std::move(boxTable));
+  programmer = std::make_unique<ProgrammerRunner>(context);
+  profiles = std::make_unique<ProfileItems>(context, *programmer);
+  channelPlan =
+      std::make_unique<ChannelPlanItem>(context, *status->View1, *programmer, std::move(boxTable));
 }
 
 WindowTools::~WindowTools() = default;

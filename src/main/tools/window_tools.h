@@ -17,6 +17,7 @@ class LogMenu;
 class PortTools;
 class PortWatch;
 class ProfileItems;
+class ProgrammerRunner;
 class StatusDisplay;
 class TrafficRecordItem;
 
@@ -35,6 +36,8 @@ struct WindowTools {
   LogMenu* logMenu;  // the activity log's menu; a child of the window
   std::unique_ptr<LinkTestTool> linkTest;
   std::unique_ptr<PortTools> ports;
+  // Runs the production programmer for the two below.
+  std::unique_ptr<ProgrammerRunner> programmer;
   std::unique_ptr<ProfileItems> profiles;
   std::unique_ptr<ChannelPlanItem> channelPlan;
 };
