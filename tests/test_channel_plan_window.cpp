@@ -36,9 +36,9 @@ class ChannelPlanWindowTest : public PageTest {
       module_.SetMemory(0x58 + static_cast<int>(i), static_cast<uint8_t>(value));
       image_[0x58 + static_cast<int>(i)] = static_cast<uint8_t>(value);
     }
-    form_.ChannelPlan1->trigger();
+    ChannelPlan1(form_)->trigger();
   }
-  ChannelPlanWindow& Window() { return form_.ChannelPlanView(); }
+  ChannelPlanWindow& Window() { return ChannelPlanView(form_); }
   std::string Cell(int row, int column) {
     return Window().PlanTable->item(row, column)->text().toStdString();
   }
@@ -61,7 +61,8 @@ class ChannelPlanWindowTest : public PageTest {
 
 TEST_F(ChannelPlanWindowTest, ReadFromTheModuleShowsItsTenChannels) {
   ASSERT_TRUE(Window().isVisible());
-  Window().ReadButton->click();  // returns when the reads have ended
+  Window().ReadButton->click();
+  ASSERT_TRUE(WaitFor([&] { return !ProgrammerRunning(form_); }, 60000));  // the reads have ended
   std::string reads;
   for (int a = 0x58; a <= 0xCF; ++a) reads += commands::MemoryRead(a) + "ACK";
   ASSERT_TRUE(module_.WaitForCommands(120));
@@ -94,6 +95,7 @@ TEST_F(ChannelPlanWindowTest, CancelStopsTheReadsAndShowsNothingHalfRead) {
   });
   watch.start(1);
   Window().ReadButton->click();
+  ASSERT_TRUE(WaitFor([&] { return !ProgrammerRunning(form_); }, 60000));
   ASSERT_EQ(setup_.env.boxes.Shown().size(), 1u);
   EXPECT_NE(setup_.env.boxes.Shown()[0].text.find("stopped: cancelled"), std::string::npos)
       << setup_.env.boxes.Shown()[0].text;

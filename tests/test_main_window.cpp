@@ -455,7 +455,7 @@ TEST(QtMessageBoxesTest, ASafeQuestionAnswersNoToEnterAndEscape) {
 TEST_F(MainWindowTest, OwnItemsAndButtonsHaveMnemonics) {
   form_.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
-  QMenu* view = form_.Status().View1;
+  QMenu* view = Status(form_).View1;
   QTest::keyClick(&form_, Qt::Key_V, Qt::AltModifier);
   EXPECT_TRUE(form_.menuBar()->activeAction() == view->menuAction() || view->isVisible());
   view->close();
@@ -477,7 +477,7 @@ TEST_F(MainWindowTest, OwnItemsAndButtonsHaveMnemonics) {
   }
   FindModuleDialog find({}, &form_);
   for (QWidget* window :
-       std::initializer_list<QWidget*>{&form_.LinkStatsView(), &form_.ChannelPlanView(), &find}) {
+       std::initializer_list<QWidget*>{&LinkStatsView(form_), &ChannelPlanView(form_), &find}) {
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
       if (!button->isVisibleTo(window) || button->text().isEmpty()) continue;
       EXPECT_FALSE(mnemonic(button->text()).isNull())
@@ -490,9 +490,9 @@ TEST_F(MainWindowTest, OwnItemsAndButtonsHaveMnemonics) {
 // a name, and the two logs by theirs.
 TEST_F(MainWindowTest, OwnWindowsNameTheirControlsForAssistiveTechnology) {
   FindModuleDialog find({}, &form_);
-  form_.LogActions().FindInLog1->trigger();
-  std::vector<QWidget*> windows = {&form_.LinkStatsView(), &form_.ChannelPlanView(), &find,
-                                   form_.LogActions().Find};
+  LogActions(form_).FindInLog1->trigger();
+  std::vector<QWidget*> windows = {&LinkStatsView(form_), &ChannelPlanView(form_), &find,
+                                   LogActions(form_).Find};
   for (QWidget* window : windows) {
     for (QWidget* control : window->findChildren<QWidget*>()) {
       if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(window)) continue;

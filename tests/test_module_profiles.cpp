@@ -41,7 +41,8 @@ class ModuleProfilesTest : public PageTest {
   }
   void Apply(const std::string& path) {
     ChooseFile(path);
-    form_.ApplyModuleProfile1->trigger();  // returns when the profile is applied
+    ApplyModuleProfile1(form_)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !ProgrammerRunning(form_); }, 60000));  // applied
   }
   std::string Write(const std::string& name, const std::string& text) {
     const std::string path = files_.Path() + "/" + name;
@@ -58,7 +59,8 @@ TEST_F(ModuleProfilesTest, SavedProfileAppliedBackRestoresEveryByte) {
   const std::string path = files_.Path() + "/module.json";
   const size_t before = module_.Commands().size();
   ChooseFile(path);
-  form_.SaveModuleProfile1->trigger();
+  SaveModuleProfile1(form_)->trigger();
+  ASSERT_TRUE(WaitFor([&] { return !ProgrammerRunning(form_); }, 60000));  // saved
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes().back().text, "256 bytes saved to " + path + ".");
   EXPECT_EQ(Boxes().back().caption, "Save Module Profile");  // titled by what it reports
@@ -152,7 +154,8 @@ TEST_F(ModuleProfilesTest, BadFilesAndModulesThatCannotAnswerSendNothing) {
   }
   // Saving from a module chosen as transmit-only is refused before any file is asked for.
   ui_.ModuleChooserGroup->setItemIndex(0);
-  form_.SaveModuleProfile1->trigger();
+  SaveModuleProfile1(form_)->trigger();
+  ASSERT_TRUE(WaitFor([&] { return !ProgrammerRunning(form_); }, 60000));  // saved
   EXPECT_EQ(Boxes().back().text, cases[4].said);
   EXPECT_EQ(module_.Received(), "");
   EXPECT_EQ(IdentityOf(fifo).type, S_IFIFO);

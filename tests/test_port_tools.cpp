@@ -71,7 +71,7 @@ TEST_F(FindModuleTest, FindsTheModuleAtItsRateAmongOtherPortsAndUsesIt) {
     ASSERT_EQ(find.AnswerList->currentRow(), 0);
     find.UseButton->click();
   });
-  form_.FindModule1->trigger();
+  FindModule1(form_)->trigger();
 
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].port, "COM1");
@@ -105,7 +105,7 @@ TEST_F(FindModuleTest, ClosedWithoutAChoiceTheOldPortIsBack) {
     ASSERT_TRUE(WaitFor([&] { return find.Finished(); }, 20000));
     dialog.reject();
   });
-  form_.FindModule1->trigger();
+  FindModule1(form_)->trigger();
   ASSERT_EQ(form_.Comms->State(), SerialComms::PortState::Open);
   EXPECT_EQ(form_.Comms->GetPort(), "COM1");
   EXPECT_EQ(form_.Comms->GetBaudRate(), "19200");
@@ -117,7 +117,7 @@ TEST_F(FindModuleTest, DuringAWriteJobTheUserDecides) {
   ui_.Button36->click();  // "SET": a 120-byte write job
   ASSERT_TRUE(WriteJobTimer(form_)->isActive());
   setup_.env.boxes.Answer(BoxResult::No);
-  form_.FindModule1->trigger();
+  FindModule1(form_)->trigger();
   ASSERT_EQ(setup_.env.boxes.Shown().size(), 1u);
   EXPECT_EQ(setup_.env.boxes.Shown()[0].buttons, BoxButtons::YesNoDefaultNo);
   EXPECT_EQ(setup_.env.dialogs.shown, 0);  // no search: the job goes on
@@ -140,7 +140,7 @@ TEST(FindModuleOnABusyLineTest, CloseDuringTheStreamEndsTheSearchAndTheOldPortIs
     ASSERT_TRUE(WaitFor([&] { return busy.Echoes() >= 1; }, 20000));
     dialog.reject();  // "Close", while the try waits for a reply on the busy line
   });
-  form.FindModule1->trigger();
+  FindModule1(form)->trigger();
   EXPECT_FALSE(busy.Exhausted());  // the search did not wait for the line to fall quiet
   EXPECT_TRUE(env.boxes.Shown().empty());
   ASSERT_EQ(form.Comms->State(), SerialComms::PortState::Open);
@@ -170,8 +170,8 @@ struct ReplugSetup {
 TEST(ReconnectTest, TheSameDeviceIsOpenedAgainWithItsSettingsAndTheNextCommandGoesThrough) {
   ReplugSetup replug;
   TForm1 form;
-  form.ReconnectAutomatically1->trigger();
-  ASSERT_TRUE(form.ReconnectAutomatically1->isChecked());
+  ReconnectAutomatically1(form)->trigger();
+  ASSERT_TRUE(ReconnectAutomatically1(form)->isChecked());
   form.Comms->SetBaudRate("38400");  // carried over to the device when it is back
 
   replug.Unplug();
@@ -194,11 +194,11 @@ TEST(ReconnectTest, TheSameDeviceIsOpenedAgainWithItsSettingsAndTheNextCommandGo
 TEST(ReconnectTest, OffTheLostLineStaysLost) {
   ReplugSetup replug;
   TForm1 form;
-  ASSERT_FALSE(form.ReconnectAutomatically1->isChecked());
+  ASSERT_FALSE(ReconnectAutomatically1(form)->isChecked());
   replug.Unplug();
   ASSERT_TRUE(WaitFor([&] { return replug.returns.load() == 1 && form.Comms->LineLost(); }));
   QCoreApplication::processEvents();  // the lost line's report has been handled
-  auto* timer = form.ReconnectAutomatically1->findChild<QTimer*>();
+  auto* timer = ReconnectAutomatically1(form)->findChild<QTimer*>();
   ASSERT_NE(timer, nullptr);
   EXPECT_FALSE(timer->isActive());
   EXPECT_TRUE(form.Comms->LineLost());
@@ -222,7 +222,7 @@ std::vector<std::string> PortLines(const std::string& log) {
 TEST(ReconnectTest, LossesGoToTheLogAndOnlyADeviceThatStaysAwayToABox) {
   ReplugSetup replug;
   TForm1 form;
-  form.ReconnectAutomatically1->trigger();
+  ReconnectAutomatically1(form)->trigger();
   constexpr size_t kFlaps = 4;
   for (size_t flap = 1; flap <= kFlaps; ++flap) {
     replug.Unplug();

@@ -177,11 +177,11 @@ TEST_F(ShowStatusChoiceTest, IsKeptForTheNextStartAndAStoreThatFailsSaysSoOnce) 
 TEST_F(ShowStatusChoiceTest, ALineTooLongForTheWindowIsCutVisiblyAndWholeInItsTooltip) {
   ShowStatus(form_)->trigger();
   form_.show();
-  ElidingLabel* label = form_.Status().StatusText;
+  ElidingLabel* label = Status(form_).StatusText;
   ASSERT_TRUE(WaitFor([&] { return label->width() > 0; }));
   const QString port = label->text();
   EXPECT_EQ(label->toolTip(), port);
-  form_.Status().Update([](StatusLine& line) {
+  Status(form_).Update([](StatusLine& line) {
     line.SetRecording(std::string(400, 'r') + ".csv");  // the record's path comes last
   });
   const QString whole = label->text();

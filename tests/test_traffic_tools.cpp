@@ -91,17 +91,17 @@ TEST_F(TrafficToolsTest, RecordOfAWholeTableWriteHoldsEveryByteInOrder) {
   FastTicks();
   const std::string path = Temp("set.csv");
   ChooseFile(path);
-  form_.RecordTraffic1->trigger();
-  ASSERT_TRUE(form_.RecordTraffic1->isChecked());
-  ASSERT_TRUE(form_.Record().Recording());
+  RecordTraffic1(form_)->trigger();
+  ASSERT_TRUE(RecordTraffic1(form_)->isChecked());
+  ASSERT_TRUE(Record(form_).Recording());
 
   ui_.PageControl1->setCurrentWidget(ui_.TabSheet9);
   ui_.Button36->click();  // "SET": 120 write exchanges
   ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
   // The job's end flushed the record: it is complete before recording stops.
   const std::string flushed = FileText(path);
-  form_.RecordTraffic1->trigger();
-  EXPECT_FALSE(form_.Record().Recording());
+  RecordTraffic1(form_)->trigger();
+  EXPECT_FALSE(Record(form_).Recording());
 
   std::string tx, rx;
   for (const Row& row : Rows(flushed)) {
@@ -125,13 +125,13 @@ TEST_F(TrafficToolsTest, RecordFileThatCannotBeWrittenSaysSoOnceAndNothingElseCh
   const std::string log = ui_.Memo2->Text();
   // Cancelled, a missing folder, a full device: nothing records.
   ChooseFile("");
-  form_.RecordTraffic1->trigger();
-  EXPECT_FALSE(form_.RecordTraffic1->isChecked());
+  RecordTraffic1(form_)->trigger();
+  EXPECT_FALSE(RecordTraffic1(form_)->isChecked());
   EXPECT_EQ(Boxes(), 0u);
   // (The dialog itself refuses a missing folder; these paths come as --record would give them.)
   for (const std::string& path : {Temp("missing/t.csv"), std::string("/dev/full")}) {
-    EXPECT_FALSE(form_.StartRecording(path));
-    EXPECT_FALSE(form_.RecordTraffic1->isChecked());
+    EXPECT_FALSE(StartRecording(form_, path));
+    EXPECT_FALSE(RecordTraffic1(form_)->isChecked());
     EXPECT_NE(LastBox().find("cannot be recorded"), std::string::npos) << LastBox();
   }
   EXPECT_EQ(Boxes(), 2u);
@@ -139,11 +139,11 @@ TEST_F(TrafficToolsTest, RecordFileThatCannotBeWrittenSaysSoOnceAndNothingElseCh
   // Removed while recording: the next flush stops the record with one box.
   const std::string path = Temp("gone.csv");
   ChooseFile(path);
-  form_.RecordTraffic1->trigger();
-  ASSERT_TRUE(form_.RecordTraffic1->isChecked());
+  RecordTraffic1(form_)->trigger();
+  ASSERT_TRUE(RecordTraffic1(form_)->isChecked());
   ::unlink(path.c_str());
   ui_.Button27->click();  // traffic goes on
-  ASSERT_TRUE(WaitFor([&] { return !form_.RecordTraffic1->isChecked(); }));
+  ASSERT_TRUE(WaitFor([&] { return !RecordTraffic1(form_)->isChecked(); }));
   EXPECT_TRUE(WaitFor([&] { return module_.Received() == "QX_CMD#C7ACK"; }));
   EXPECT_EQ(Boxes(), 3u);
   EXPECT_NE(LastBox().find("removed or replaced"), std::string::npos) << LastBox();
@@ -156,7 +156,7 @@ TEST(TrafficRecordAtStart, RecordNamedAtStartHoldsThePortsOpening) {
   const std::string path = dir.Path() + "/start.csv";
   {
     TForm1 form(nullptr, path);
-    EXPECT_TRUE(form.RecordTraffic1->isChecked());
+    EXPECT_TRUE(RecordTraffic1(form)->isChecked());
   }
   const auto lines = Lines(FileText(path));
   ASSERT_GE(lines.size(), 3u);
@@ -170,11 +170,11 @@ TEST_F(TrafficToolsTest, SaveLogAsWritesTheLogsExactBytes) {
   ui_.Memo2->SetText(bytes);
   const std::string path = Temp("log.txt");
   ChooseFile(path);
-  form_.LogActions().SaveLogAs1->trigger();
+  LogActions(form_).SaveLogAs1->trigger();
   EXPECT_EQ(FileText(path), bytes);
 
   ChooseFile(Temp("missing/log.txt"));
-  form_.LogActions().SaveLogAs1->trigger();
+  LogActions(form_).SaveLogAs1->trigger();
   ASSERT_EQ(Boxes(), 1u);
   EXPECT_NE(LastBox().find("was not saved"), std::string::npos);
   EXPECT_EQ(ui_.Memo2->Text(), bytes);
@@ -183,9 +183,9 @@ TEST_F(TrafficToolsTest, SaveLogAsWritesTheLogsExactBytes) {
 // Time stamps show beside the activity log's entries and are kept for the
 // next start; the log's text, its copy and its save stay the bytes logged.
 TEST_F(TrafficToolsTest, TimeStampsAreKeptAndLeaveTheLogsTextAlone) {
-  LogMenu& menu = form_.LogActions();
+  LogMenu& menu = LogActions(form_);
   EXPECT_FALSE(menu.TimeStamps1->isChecked());  // off by default
-  EXPECT_TRUE(form_.Status().View1->actions().contains(menu.TimeStamps1));
+  EXPECT_TRUE(Status(form_).View1->actions().contains(menu.TimeStamps1));
   const std::string bytes = "SENT:\t\tQX_CMD#C7\r\nRECEIVED:\tACK\r\n";
   ui_.Memo2->SetText(bytes);
   menu.TimeStamps1->trigger();
@@ -220,11 +220,15 @@ TEST_F(TrafficToolsTest, FailedSavesKeepTheExistingFileAndSaySo) {
     std::string said;  // before the path
     std::string after;
   } cases[] = {
-      {"log.txt", [&] { form_.LogActions().SaveLogAs1->trigger(); },
+      {"log.txt", [&] { LogActions(form_).SaveLogAs1->trigger(); },
        "The log was not saved: ", ".\nThe log is unchanged."},
-      {"stats.csv", [&] { form_.LinkStatsView().SaveButton->click(); },
+      {"stats.csv", [&] { LinkStatsView(form_).SaveButton->click(); },
        "The statistics were not saved: ", "."},
-      {"profile.json", [&] { form_.SaveModuleProfile1->trigger(); },
+      {"profile.json",
+       [&] {
+         SaveModuleProfile1(form_)->trigger();
+         ASSERT_TRUE(WaitFor([&] { return !ProgrammerRunning(form_); }, 60000));
+       },
        "The profile cannot be saved: ", "."},
   };
   const std::string old(4773, 'o');
@@ -252,8 +256,8 @@ TEST_F(TrafficToolsTest, RecordOntoAFifoIsRefusedWithoutWaiting) {
                            ": a FIFO (named pipe); only a regular file or a character device "
                            "such as /dev/null records.";
   ChooseFile(fifo);
-  form_.RecordTraffic1->trigger();
-  EXPECT_FALSE(form_.RecordTraffic1->isChecked());
+  RecordTraffic1(form_)->trigger();
+  EXPECT_FALSE(RecordTraffic1(form_)->isChecked());
   ASSERT_EQ(Boxes(), 1u);
   EXPECT_EQ(LastBox(), said);
   EXPECT_EQ(IdentityOf(fifo).type, S_IFIFO);
@@ -266,7 +270,7 @@ TEST(TrafficRecordAtStart, FifoNamedAtStartIsRefusedAndTheWindowStarts) {
   ASSERT_TRUE(MakeFifo(fifo));
   {
     TForm1 form(nullptr, fifo);  // as daxo-eval --record FIFO
-    EXPECT_FALSE(form.RecordTraffic1->isChecked());
+    EXPECT_FALSE(RecordTraffic1(form)->isChecked());
   }
   const auto shown = setup.env.boxes.Shown();
   ASSERT_EQ(shown.size(), 1u);
@@ -277,7 +281,7 @@ TEST(TrafficRecordAtStart, FifoNamedAtStartIsRefusedAndTheWindowStarts) {
 }
 
 TEST_F(TrafficToolsTest, FindGoesRoundAndSaysWhenTheTextIsNowhere) {
-  LogMenu& menu = form_.LogActions();
+  LogMenu& menu = LogActions(form_);
   ui_.Memo2->SetText("alpha ACK\r\nbeta ACK\r\ngamma\r\n");
   ui_.Memo2->Select(0, 0);
   menu.FindInLog1->trigger();
@@ -303,7 +307,7 @@ TEST_F(TrafficToolsTest, FindGoesRoundAndSaysWhenTheTextIsNowhere) {
 }
 
 TEST_F(TrafficToolsTest, LogMenuKeepsCopyAndSelectAllAndFollowsNewTextByDefault) {
-  LogMenu& menu = form_.LogActions();
+  LogMenu& menu = LogActions(form_);
   std::unique_ptr<QMenu> shown(menu.CreateMenu());
   QStringList captions;
   for (QAction* action : shown->actions()) captions << action->text().remove('&');
@@ -360,9 +364,9 @@ TEST_F(LinkStatsTestPage, CountsTheTextsAFarStationReturnsAndLoses) {
     ui_.BitBtn6->click();  // "Send Text"
     ASSERT_TRUE(module_.WaitForRadio(i));
     const int returned = module_.Radio().returned;
-    ASSERT_TRUE(WaitFor([&] { return form_.LinkTest().ReturnedCount() == returned; }));
+    ASSERT_TRUE(WaitFor([&] { return LinkTest(form_).ReturnedCount() == returned; }));
   }
-  const LinkStats& stats = form_.LinkTest();
+  const LinkStats& stats = LinkTest(form_);
   const VirtualModule::RadioCounts far = module_.Radio();
   EXPECT_EQ(stats.SentCount(), texts);
   EXPECT_EQ(stats.ReturnedCount(), far.returned);
@@ -372,8 +376,8 @@ TEST_F(LinkStatsTestPage, CountsTheTextsAFarStationReturnsAndLoses) {
   EXPECT_GE(stats.MedianRoundTripMs(), 50.0);
   EXPECT_GE(stats.WorstRoundTripMs(), stats.MedianRoundTripMs());
 
-  form_.LinkTestStatistics1->trigger();
-  LinkStatsWindow& window = form_.LinkStatsView();
+  LinkTestStatistics1(form_)->trigger();
+  LinkStatsWindow& window = LinkStatsView(form_);
   ASSERT_TRUE(window.isVisible());
   EXPECT_EQ(window.SentValue->text(), QString::number(texts));
   EXPECT_EQ(window.ReturnedValue->text(), QString::number(far.returned));
@@ -402,7 +406,7 @@ TEST_F(LinkStatsTestPage, CountsTheTextsAFarStationReturnsAndLoses) {
   EXPECT_EQ(lines[1].rfind("1,0,", 0), 0u);
 
   window.ResetButton->click();
-  EXPECT_EQ(form_.LinkTest().SentCount(), 0);
+  EXPECT_EQ(LinkTest(form_).SentCount(), 0);
   EXPECT_EQ(window.SentValue->text(), "0");
   EXPECT_EQ(window.RoundTripSeries->count(), 0);
 }

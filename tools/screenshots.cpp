@@ -34,6 +34,12 @@
 #include "main/status_display.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "main/tools/channel_plan_item.h"
+#include "main/tools/link_test_tool.h"
+#include "main/tools/port_tools.h"
+#include "main/tools/profile_items.h"
+#include "main/tools/programmer_run.h"
+#include "main/tools/window_tools.h"
 #include "profile/module_profile.h"
 #include "serial/modal_dialogs.h"
 #include "serial/trs232_form.h"
@@ -137,9 +143,9 @@ int main(int argc, char** argv) {
   ui.Button3->click();  // the typed command, "QX_CMD#T3": the version text comes back
   Wait([&] { return ui.Memo2->Text().find("virtual module") != std::string::npos && idle(); });
   bool ok = Save(form, folder, "simple-settings.png");
-  form.LogActions().TimeStamps1->trigger();  // View, "Time Stamps"
+  form.Tools().logMenu->TimeStamps1->trigger();  // View, "Time Stamps"
   ok = Save(*ui.Memo2, folder, "time-stamps.png") && ok;
-  form.LogActions().TimeStamps1->trigger();
+  form.Tools().logMenu->TimeStamps1->trigger();
 
   ui.PageControl2->setCurrentWidget(ui.TabSheet6);
   ok = Save(form, folder, "advanced-settings.png") && ok;
@@ -154,12 +160,12 @@ int main(int argc, char** argv) {
   ui.CheckBox4->setChecked(false);
   ui.PageControl1->setCurrentWidget(ui.Settings);
   ui.PageControl2->setCurrentWidget(ui.TabSheet6);
-  form.Status().ShowStatus1->trigger();
+  form.Tools().status->ShowStatus1->trigger();
   form.Timer3->setInterval(5);  // the job's bytes do not depend on its rhythm
   ui.Button36->click();         // "SET"
   ok = QTest::qWaitFor([&] { return !form.Timer3->isActive() && idle(); }, 20000) && ok;
   ok = Save(form, folder, "status-line.png") && ok;
-  form.Status().ShowStatus1->trigger();
+  form.Tools().status->ShowStatus1->trigger();
 
   // The link test against a far station that loses a fifth of the texts
   // and answers after 50 ms.
@@ -174,14 +180,16 @@ int main(int argc, char** argv) {
     ui.BitBtn6->click();  // "Send Text"
     module.WaitForRadio(i);
     const int returned = module.Radio().returned;
-    Wait([&] { return form.LinkTest().ReturnedCount() == returned; });
+    Wait([&] { return form.Tools().linkTest->Account().ReturnedCount() == returned; });
   }
-  form.LinkTestStatistics1->trigger();
-  LinkStatsWindow& stats = form.LinkStatsView();
+  form.Tools().linkTest->Item()->trigger();
+  LinkStatsWindow& stats = form.Tools().linkTest->Window();
   stats.Refresh();
   ok = Save(stats, folder, "link-test-statistics.png") && ok;
-  std::printf("  %d texts, %.1f %% lost, median round trip %.1f ms\n", form.LinkTest().SentCount(),
-              form.LinkTest().LostPercent(), form.LinkTest().MedianRoundTripMs());
+  std::printf("  %d texts, %.1f %% lost, median round trip %.1f ms\n",
+              form.Tools().linkTest->Account().SentCount(),
+              form.Tools().linkTest->Account().LostPercent(),
+              form.Tools().linkTest->Account().MedianRoundTripMs());
 
   // The settings dialog describing a USB adapter, and Find Module's result.
   PictureDialogs pictures;
@@ -197,7 +205,7 @@ int main(int argc, char** argv) {
     ok = QTest::qWaitFor([&] { return find.Finished(); }, 30000) && ok;
     ok = Save(dialog, folder, "find-module.png") && ok;
   };
-  form.FindModule1->trigger();
+  form.Tools().ports->FindModuleItem()->trigger();
 
   // A module profile applied: the table "SET" wrote and two commands; its
   // progress part-way through the writes, and its result.
@@ -222,14 +230,16 @@ int main(int argc, char** argv) {
   progressShot.start(5);
   PictureBoxes result(folder, "profile-result.png", &ok);
   MessageBoxes* before = InstallMessageBoxes(&result);
-  form.ApplyModuleProfile1->trigger();
+  form.Tools().profiles->ApplyItem()->trigger();
+  ok = QTest::qWaitFor([&] { return !form.Tools().programmer->Running(); }, 60000) && ok;
   InstallMessageBoxes(before);
   InstallModalDialogs(nullptr);
 
   // The channel plan of the module, which now holds the table "SET" wrote.
-  form.ChannelPlan1->trigger();
-  ChannelPlanWindow& plan = form.ChannelPlanView();
+  form.Tools().channelPlan->Item()->trigger();
+  ChannelPlanWindow& plan = form.Tools().channelPlan->Window();
   plan.ReadButton->click();
+  ok = QTest::qWaitFor([&] { return !form.Tools().programmer->Running(); }, 60000) && ok;
   plan.OscillatorsBox->setChecked(true);
   ok = Save(plan, folder, "channel-plan.png") && ok;
   return ok ? 0 : 1;

@@ -62,7 +62,7 @@ void CliSession::Interrupt() {
 }
 
 bool CliSession::Send(const std::string& command, bool direct, bool* sent) {
-  ModuleProgrammer& programmer = link_.Programmer();
+  BlockingProgrammer& programmer = link_.Programmer();
   const CommandResult result =
       direct ? programmer.SendDirect(command) : programmer.Send(command, moduleType_);
   *sent = result.sent;
@@ -76,7 +76,7 @@ bool CliSession::Send(const std::string& command, bool direct, bool* sent) {
 }
 
 bool CliSession::Read(int first, int count, MemoryBytes* bytes) {
-  ModuleProgrammer& programmer = link_.Programmer();
+  BlockingProgrammer& programmer = link_.Programmer();
   std::vector<std::optional<uint8_t>> values;
   report_.SetInJob(true);
   const JobResult job = programmer.Read(first, count, &values);

@@ -140,12 +140,19 @@ void ModuleCore::WatchdogTick() {
 
 void ModuleCore::DelayedAckTick() {
   tickers_.delayedAck->Stop();
-  if (!LineUp()) return;  // the command before it did not leave either
-  Port()->WriteText("ACK");
-  Log("SENT:\t\tACK");
+  if (LineUp()) {  // else the command before it did not leave either
+    Port()->WriteText("ACK");
+    Log("SENT:\t\tACK");
+  }
+  events_->DelayedAckSent();
 }
 
 void ModuleCore::Abandon() { Transaction.Abandon(); }
+
+void ModuleCore::ReleasePort() {
+  Transaction.Abandon();
+  Transaction.ForgetPort();
+}
 
 std::string ModuleCore::Slot(int address) {
   std::lock_guard<std::mutex> lock(Transaction.Lock);  // a reply may be filling it

@@ -77,6 +77,9 @@ class ModuleCore {
   bool DelayedAckPending() const { return tickers_.delayedAck->IsActive(); }
   // Ends the transaction in flight, if any (reported as abandoned).
   void Abandon();
+  // The same, and the transaction lets go of the port it used: before the
+  // front end closes or replaces its port.
+  void ReleasePort();
 
   // The memory image.
   std::string Slot(int address);

@@ -85,6 +85,9 @@ class ModuleEvents {
   // A command or job found no open port (none chosen, or its line lost) and
   // sent nothing; said once until a send goes through again. Main thread.
   virtual void NothingSent() {}
+  // A transmit-only module's delayed "ACK" is no longer pending (sent, or
+  // dropped with the line). Main thread.
+  virtual void DelayedAckSent() {}
 
   virtual void ListingCleared() {}
   virtual void Listed(const std::string& /*text*/) {}

@@ -216,13 +216,13 @@ void ChannelPlanWindow::Redraw() {
 }
 
 void ChannelPlanWindow::ReadClick() {
-  channel_plan::Table table;
-  std::string why;
-  if (!sources_.readModule(&table, &why)) {
-    if (!why.empty()) Say(why);
-    return;
-  }
-  ShowTable(table, QStringLiteral("Read from the module"));
+  sources_.readModule([this](bool read, const channel_plan::Table& table, const std::string& why) {
+    if (!read) {
+      if (!why.empty()) Say(why);
+      return;
+    }
+    ShowTable(table, QStringLiteral("Read from the module"));
+  });
 }
 
 void ChannelPlanWindow::OpenClick() {

@@ -31,8 +31,12 @@ class ChannelPlanWindow : public QDialog {
  public:
   // What the window needs of its owner.
   struct Sources {
-    // Reads the 120 bytes from 0x58; false, with *why, when they did not all come.
-    std::function<bool(channel_plan::Table* table, std::string* why)> readModule;
+    // Starts reading the 120 bytes from 0x58 and hands them to `done` when
+    // they have come; or, with `read` false, why not (`why` may be empty
+    // when it was said already).
+    using ReadDone =
+        std::function<void(bool read, const channel_plan::Table& table, const std::string& why)>;
+    std::function<void(ReadDone done)> readModule;
     // The table the "Frequency Tables" boxes make for a receiver or a
     // transmit-only module (a box that is no number throws its conversion error).
     std::function<channel_plan::Table(bool transmitOnly)> frequencyTables;

@@ -1,13 +1,15 @@
 #include "main/profile_progress.h"
 
 #include <QFontMetrics>
+#include <QProgressBar>
 #include <algorithm>
 
 namespace {
 constexpr int kTitleBarButtons = 160;  // the window's icon and its three buttons
 }  // namespace
 
-ProfileProgress::ProfileProgress(QWidget* parent, const QString& title) : dialog_(parent) {
+ProfileProgress::ProfileProgress(QWidget* parent, const QString& title)
+    : dialog_(parent), bar_(new QProgressBar(&dialog_)) {
   dialog_.setObjectName(QStringLiteral("ProfileProgress"));
   dialog_.setWindowTitle(title);
   // Wide enough that the title bar shows the whole title beside its buttons
@@ -21,6 +23,7 @@ ProfileProgress::ProfileProgress(QWidget* parent, const QString& title) : dialog
   dialog_.setMinimumDuration(0);
   dialog_.setAutoClose(false);
   dialog_.setAutoReset(false);
+  dialog_.setBar(bar_);
   dialog_.setLabelText(QStringLiteral("Starting..."));
 }
 
@@ -35,7 +38,9 @@ void ProfileProgress::Progress(const std::string& stage, int done, int total) {
   QString verb = QString::fromStdString(stage);
   for (const auto& [name, word] : kWords)
     if (stage == name) verb = QString::fromLatin1(word);
-  dialog_.setMaximum(total);
-  dialog_.setValue(done);
+  // The bar itself: the dialog's setValue runs the event loop when the
+  // dialog is modal, and this is called from the programmer's own reports.
+  bar_->setMaximum(total);
+  bar_->setValue(done);
   dialog_.setLabelText(QStringLiteral("%1: %2 of %3 bytes").arg(verb).arg(done).arg(total));
 }

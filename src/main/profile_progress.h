@@ -8,6 +8,8 @@
 
 #include "production/module_programmer.h"
 
+class QProgressBar;
+
 class ProfileProgress final : public ProgrammerListener {
  public:
   ProfileProgress(QWidget* parent, const QString& title);
@@ -17,4 +19,5 @@ class ProfileProgress final : public ProgrammerListener {
 
  private:
   QProgressDialog dialog_;
+  QProgressBar* bar_;  // the dialog's
 };

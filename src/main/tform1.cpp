@@ -19,11 +19,15 @@
 #include "core/rhythms.h"
 #include "freq/cc1000_calc.h"
 #include "main/log_view.h"
+#include "main/port_watch.h"
 #include "main/quiet_list_fonts.h"
 #include "main/radio_group.h"
-#include "main/status_display.h"
 #include "main/text_memo.h"
+#include "main/tform1_pages.h"
+#include "main/tools/traffic_record_item.h"
+#include "main/tools/window_tools.h"
 #include "main/visible_tabs_only.h"
+#include "main/write_job_question.h"
 #include "protocol/qx_tasklist.h"
 #include "serial/serial_comms.h"
 #include "serial/trs232_form.h"
@@ -41,22 +45,18 @@ TForm1::TForm1(QWidget* parent, const std::string& recordPath)
     const QuietListFonts quiet;  // the lists build their drop-downs when first needed
     ui->setupUi(this);
   }
-  SetUpWindow();
-  SetUpStatus();
-  SetUpPages();
-  SetUpSimpleSettingsPage();
-  SetUpCommunicationPage();
-  SetUpAdvancedPage();
-  SetUpRegisterTools();
-  SetUpEngineeringPage();
-  SetUpKeyboard();
+  SetUpWindow(*this, *ui);
+  SetUpPages(*ui, this);
+  SetUpSimpleSettingsPage(*ui);
+  SetUpCommunicationPage(*ui);
+  SetUpAdvancedPage(*ui);
+  SetUpRegisterTools(*ui);
+  SetUpEngineeringPage(*ui);
+  SetUpKeyboard(*this, *ui);
   CreateTimers();
   ConnectHandlers();
   SetUpTools();
-  SetUpPortTools();
-  SetUpProfiles();
-  SetUpChannelPlan();
-  if (!recordPath.empty()) StartRecording(recordPath);  // before the port opens
+  if (!recordPath.empty()) tools_->record->Start(recordPath);  // before the port opens
   FormCreate();
 }
 
@@ -71,50 +71,35 @@ TForm1::~TForm1() {
   Form1 = nullptr;
 }
 
-void TForm1::SetUpWindow() {
-  setProperty("HelpFile", QStringLiteral("QX V2.chm"));
-  setProperty("HelpContext", 1);
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
+void SetUpWindow(QMainWindow& window, Ui::TForm1& ui) {
+  window.setProperty("HelpFile", QStringLiteral("QX V2.chm"));
+  window.setProperty("HelpContext", 1);
+  window.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                        Qt::MSWindowsFixedSizeDialogHint);
   // The client area is 684 x 528 below the menu bar, status bar included.
-  setFixedSize(684, 528 + ui->MainMenu1->sizeHint().height());
+  window.setFixedSize(684, 528 + ui.MainMenu1->sizeHint().height());
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = rect();
+    QRect frame = window.rect();
     frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    window.move(frame.topLeft());
   }
 }
 
-void TForm1::SetUpStatus() {
-  status_ = new StatusDisplay(*this);
-  mainWatch_ = std::make_unique<PortWatch>(
-      status_, record_, [this] { return MainLineSettings(); },
-      [this](const std::string& bytes, std::chrono::steady_clock::time_point at) {
-        LinkTestReceived(bytes, at);
-      });
-  secondWatch_ = std::make_unique<PortWatch>(nullptr, record_, [] { return std::string(); });
-}
-
-std::string TForm1::MainLineSettings() {
-  if (!Comms || Comms->State() != SerialComms::PortState::Open) return "";
-  return Comms->LineSummary();
-}
-
-void TForm1::SetUpPages() {
+void SetUpPages(Ui::TForm1& ui, QObject* tabSheet3Watcher) {
   // Pages that nothing in the program shows keep their tabs hidden.
-  for (QWidget* page : {ui->TabSheet4, ui->TabSheet1, ui->TabSheet3, ui->TabSheet10}) {
-    ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(page), false);
+  for (QWidget* page : {ui.TabSheet4, ui.TabSheet1, ui.TabSheet3, ui.TabSheet10}) {
+    ui.PageControl1->setTabVisible(ui.PageControl1->indexOf(page), false);
   }
-  ui->TabSheet3->setEnabled(false);
-  ui->TabSheet3->installEventFilter(this);  // TabSheet3Show
-  ui->PageControl1->setCurrentWidget(ui->Settings);
-  ui->PageControl2->setCurrentWidget(ui->TabSheet5);
+  ui.TabSheet3->setEnabled(false);
+  ui.TabSheet3->installEventFilter(tabSheet3Watcher);  // TabSheet3Show
+  ui.PageControl1->setCurrentWidget(ui.Settings);
+  ui.PageControl2->setCurrentWidget(ui.TabSheet5);
   // "Advanced Settings" shows the Advanced Configuration content without tabs.
-  ui->PageControl3->tabBar()->hide();
-  ui->PageControl3->setCurrentWidget(ui->TabSheet9);
+  ui.PageControl3->tabBar()->hide();
+  ui.PageControl3->setCurrentWidget(ui.TabSheet9);
   // Hidden pages stay out of reach of the keyboard and the mouse wheel.
-  for (QTabWidget* pages : {ui->PageControl1, ui->PageControl2, ui->PageControl3}) {
+  for (QTabWidget* pages : {ui.PageControl1, ui.PageControl2, ui.PageControl3}) {
     VisibleTabsOnly::Install(pages);
   }
 
@@ -123,10 +108,10 @@ void TForm1::SetUpPages() {
     palette.setColor(QPalette::Text, text);
     widget->setPalette(palette);
   };
-  color(ui->Memo2, Qt::blue);
-  color(ui->RichEdit1, QColor(0, 0, 128));  // navy
-  color(ui->RichEdit2, QColor(0, 0, 128));
-  ui->RichEdit2->hide();  // shown in echo mode only
+  color(ui.Memo2, Qt::blue);
+  color(ui.RichEdit1, QColor(0, 0, 128));  // navy
+  color(ui.RichEdit2, QColor(0, 0, 128));
+  ui.RichEdit2->hide();  // shown in echo mode only
 }
 
 void TForm1::ConnectHandlers() {
@@ -230,8 +215,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-QTimer* TForm1::CreateTimer(const char* name, int intervalMs, bool enabled) {
-  auto* timer = new QTimer(this);
+namespace {
+
+QTimer* CreateTimer(QObject* owner, const char* name, int intervalMs, bool enabled) {
+  auto* timer = new QTimer(owner);
   timer->setObjectName(QString::fromLatin1(name));
   timer->setInterval(intervalMs);
   timer->setTimerType(intervalMs <= 60 ? Qt::PreciseTimer : Qt::CoarseTimer);
@@ -239,15 +226,17 @@ QTimer* TForm1::CreateTimer(const char* name, int intervalMs, bool enabled) {
   return timer;
 }
 
+}  // namespace
+
 void TForm1::CreateTimers() {
-  Timer1 = CreateTimer("Timer1", 1, false);
-  Timer2 = CreateTimer("Timer2", rhythm::kWatchdogMs, false);
-  Timer3 = CreateTimer("Timer3", rhythm::kWriteJobMs, false);
-  Timer5 = CreateTimer("Timer5", 1, false);
-  TS_CMD_Timer = CreateTimer("TS_CMD_Timer", rhythm::kDelayedAckMs, false);
-  Timer6 = CreateTimer("Timer6", rhythm::kBlindWriteMs, false);
-  Timer7 = CreateTimer("Timer7", 1, false);
-  Timer8 = CreateTimer("Timer8", 1000, true);
+  Timer1 = CreateTimer(this, "Timer1", 1, false);
+  Timer2 = CreateTimer(this, "Timer2", rhythm::kWatchdogMs, false);
+  Timer3 = CreateTimer(this, "Timer3", rhythm::kWriteJobMs, false);
+  Timer5 = CreateTimer(this, "Timer5", 1, false);
+  TS_CMD_Timer = CreateTimer(this, "TS_CMD_Timer", rhythm::kDelayedAckMs, false);
+  Timer6 = CreateTimer(this, "Timer6", rhythm::kBlindWriteMs, false);
+  Timer7 = CreateTimer(this, "Timer7", 1, false);
+  Timer8 = CreateTimer(this, "Timer8", 1000, true);
   timer1Ticker_.Bind(Timer1);
   timer2Ticker_.Bind(Timer2);
   timer3Ticker_.Bind(Timer3);
@@ -255,16 +244,25 @@ void TForm1::CreateTimers() {
   tsCmdTicker_.Bind(TS_CMD_Timer);
 }
 
+void TForm1::MakeMainPort(const std::string& name) {
+  Comms.reset();  // the old port's receive thread ends before the new one starts
+  // An empty name makes a port with nothing open yet; a name is opened at
+  // once (and raises "Cannot Access the Selected Port" when it cannot be).
+  Comms = name.empty() ? std::make_unique<SerialComms>(tools_->mainWatch.get())
+                       : std::make_unique<SerialComms>(name, tools_->mainWatch.get());
+  Comms->RegistryKey = TRS232Form::kMainPortKey;
+  // Kept by Comms for its receive thread also while no port is open.
+  Comms->SetChunkSize(1);
+  Comms->SetReceiveHook(&TForm1::RxHook);
+}
+
 void TForm1::FormCreate() {
-  Comms = std::make_unique<SerialComms>(mainWatch_.get());  // no port open yet
+  MakeMainPort();
   {
     // Opens the stored port, or asks (first run, or a port that fails).
     TRS232Form dialog(this, Comms.get());
     dialog.LoadAndOpen(TRS232Form::kMainPortKey);
   }
-  // Kept by Comms for its receive thread also while no port is open.
-  Comms->SetChunkSize(1);
-  Comms->SetReceiveHook(&TForm1::RxHook);
   Calc = std::make_unique<CC1000_Calc>();
   MemCount = 0;
   // The choosers of the Simple Settings page.
@@ -276,30 +274,17 @@ void TForm1::FormCreate() {
   ui->OTHERComboBox1->setCurrentIndex(0);      // "QX_CMD#H1 (Handshaking ON)"
   ui->TESTMODESComboBox1->setCurrentIndex(0);  // "QX_CMD#T0 (High Side Carrier ON)"
   TaskList = std::make_unique<QX_TaskList>();
-  FillCustomBaudList();
+  FillCustomBaudList(*ui);
 }
 
 void TForm1::ChangeRS232Settings1Click() {
-  if (!Comms) {
-    // The hidden port choice failed and left no main port: an empty one lets
-    // the user choose again.
-    Comms = std::make_unique<SerialComms>(mainWatch_.get());
-    Comms->RegistryKey = TRS232Form::kMainPortKey;
-    Comms->SetChunkSize(1);
-    Comms->SetReceiveHook(&TForm1::RxHook);
-  }
+  // The hidden port choice failed and left no main port: an empty one lets
+  // the user choose again.
+  if (!Comms) MakeMainPort();
   ShowRS232Settings(this, *Comms);
 }
 
 void TForm1::Exit1Click() {
-  // Leaving in the middle of a write job would leave a half-written table.
-  JobResult running;
-  if (core_.WriteJobRunning(&running)) {
-    if (Boxes().Show(kApplicationTitle, StopWritingQuestion(running), BoxIcon::Question,
-                     BoxButtons::YesNoDefaultNo) != BoxResult::Yes) {
-      return;
-    }
-    core_.StopLoops();
-  }
+  if (!WriteJobMayStop(core_, kApplicationTitle)) return;
   QCoreApplication::quit();
 }

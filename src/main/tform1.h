@@ -1,6 +1,18 @@
 // TForm1: the main window. It owns what the pages share (the ports, the
 // memory image and the job counters) and its eight timers; each page's
-// handlers live in a source file of their own.
+// handlers live in a source file of their own (tform1_<page>.cpp).
+//
+// Two kinds of members:
+// - The window's fixed names, kept as they are: the class, its form (ui,
+//   with every control's name), Comms, Comms2, Calc, TaskList, the timers
+//   (Timer1 ... Timer8, TS_CMD_Timer), MemAddress, EepromImage, MemCount,
+//   RetryTicks, SendCommand, the memory loops' StartReadAll,
+//   StartWriteJob and StartBlindWriteJob, FormCreate, and every handler
+//   (ButtonNNClick, TimerNTimer, ...Change, ...DblClick, TabSheet3Show).
+// - Ours, in the house style, below "Ours": the module core, the received
+//   text (Rx1, Rx2) and transaction they refer into, the receive hooks'
+//   plumbing, the pages' shared helpers, and the program's own tools, which
+//   live in src/main/tools/ and see the window only through a ToolContext.
 //
 // Code that is not a member of the window (receive hooks, transactions)
 // reaches it through the global Form1, which is set from the start of the
@@ -9,34 +21,21 @@
 
 #include <QMainWindow>
 #include <array>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "core/link_stats.h"
 #include "core/module_core.h"
 #include "core/ticker.h"
-#include "core/traffic_record.h"
-#include "freq/frequency_sets.h"
-#include "main/port_watch.h"
 #include "main/received_text.h"
 #include "main/window_reports.h"
-#include "memory/channel_plan.h"
 #include "protocol/qx_cmd.h"
 
 class CC1000_Calc;
-class ChannelPlanWindow;
-class LinkStatsWindow;
-class LogMenu;
-class ModuleProgrammer;
-class QAction;
-class QComboBox;
 class QTimer;
 class QX_TaskList;
 class SerialComms;
-class StatusDisplay;
+struct WindowTools;
 
 namespace Ui {
 class TForm1;
@@ -92,23 +91,21 @@ class TForm1 : public QMainWindow {
   QTimer* Timer7;        // shows port-2 text
   QTimer* Timer8;        // sends the link-test text once per second
 
-  // Received text of port 1 and port 2 not yet shown (RxText, RxPrefix and
+  // Ours: received text of port 1 and port 2 not yet shown (RxText, RxPrefix and
   // RxTicks of each), shared with the receive threads.
   ReceivedText Rx1;
   ReceivedText Rx2;
 
-  // The command transaction in flight (CurrentCmd) and its echo buffer,
+  // Ours: the command transaction in flight (CurrentCmd) and its echo buffer,
   // shared with the transaction hook on the receive thread.
   TransactionState& Transaction = core_.Transaction;
-
-  // The module core behind the window's memory and command handlers.
-  ModuleCore& Core() { return core_; }
 
   // Sends one module command the way the selected module type needs.
   void SendCommand(const std::string& command);
 
-  // The receive hooks of Comms and Comms2. RxHook is also the one entry for
-  // finished log lines ("SENT:\t\t…"), from any thread; see received_text.h.
+  // Ours: the receive hooks of Comms and Comms2. RxHook is also the one
+  // entry for finished log lines ("SENT:\t\t…"), from any thread; see
+  // received_text.h.
   static void RxHook(const char* data, int length);
   static void RxHook2(const char* data, int length);
 
@@ -206,40 +203,16 @@ class TForm1 : public QMainWindow {
   void ChangeRS232Settings1Click();
   void Exit1Click();
 
-  // The optional status line (View, "Show Status").
-  StatusDisplay& Status() { return *status_; }
-
-  // The program's own tools beside the window's pages: the traffic record
-  // (File, "Record Traffic..."), the activity log's menu and the link
-  // test's statistics (View, "Link Test Statistics...").
-  QAction* RecordTraffic1 = nullptr;
-  QAction* FindModule1 = nullptr;
-  QAction* ReconnectAutomatically1 = nullptr;
-  void FindModule1Click();
-  void ReconnectAutomatically1Click();
-  QAction* LinkTestStatistics1 = nullptr;
-  QAction* ChannelPlan1 = nullptr;
-  void ChannelPlan1Click();
-  ChannelPlanWindow& ChannelPlanView();
-  QAction* SaveModuleProfile1 = nullptr;
-  QAction* ApplyModuleProfile1 = nullptr;
-  void SaveModuleProfile1Click();
-  void ApplyModuleProfile1Click();
-  void RecordTraffic1Click();
-  void LinkTestStatistics1Click();
-  // Starts recording to `path`; says why not in a box. True when it records.
-  bool StartRecording(const std::string& path);
-  TrafficRecord& Record() { return record_; }
-  LinkStats& LinkTest() { return linkStats_; }
-  LogMenu& LogActions() { return *logMenu_; }
-  LinkStatsWindow& LinkStatsView();
+  // ---- Ours ----
+  // The module core behind the window's memory and command handlers.
+  ModuleCore& Core() { return core_; }
+  // The program's own tools beside the pages (src/main/tools/).
+  WindowTools& Tools() { return *tools_; }
   // The caption of the button whose handler runs now (or ran last), without
   // its "&": what a job's status names.
   QString ActionCaption() const { return actionCaption_; }
-
-  // The caption of the page showing in PageControl1 (and PageControl2).
+  // The caption of the page showing in PageControl1.
   QString ActivePageCaption() const;
-  QString ActiveSettingsPageCaption() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -251,69 +224,25 @@ class TForm1 : public QMainWindow {
                int length);
   // What both countdown timers do: flush once the gap is over, or wait out its rest.
   void CountDown(ReceivedText& rx, QTimer* countdown, void (TForm1::*flush)());
-  static void ShowFastAck(bool checked);
-  void SetUpSimpleSettingsPage();
-  void SetUpKeyboard();
-  std::string Slot(int address);
-  void PutSlots(int first, const std::vector<std::string>& texts);
-  void SetUpCommunicationPage();
-  void SetUpAdvancedPage();
-  void FillCustomBaudList();
-  void StartProgress(int maximum);
-  ChannelFrequencies ChannelBoxFrequencies();
-  void SetUpRegisterTools();
-  void SetUpEngineeringPage();
-  void StartDirectTransaction(const std::string& command);
-  std::array<QComboBox*, 10> TransmitChoiceBoxes() const;
-  void SetChannelEntry(int channel);
-  void StartCustomPageProgress();
+  // Shows each finished entry on the page that is showing.
   void FlushPort1();
   void FlushPort2();
-  void ShowPort1Entry(const LogEntry& entry);
-  void ShowPort2Entry(const LogEntry& entry);
+  static void ShowFastAck(bool checked);
+  void SetChannelEntry(int channel);
+  // What several pages share (tform1_page_helpers.cpp).
+  void StartProgress(int maximum);
+  void StartCustomPageProgress();
+  void StartDirectTransaction(const std::string& command);
   void ConnectHandlers();
-  void SetUpWindow();
-  void SetUpPages();
   void CreateTimers();
-  QTimer* CreateTimer(const char* name, int intervalMs, bool enabled);
   void FormCreate();
-  void SetUpStatus();
+  // Makes the main port, with its tap, settings key, chunk size and hook:
+  // empty, or opened on `name` (which throws when it cannot be opened).
+  void MakeMainPort(const std::string& name = std::string());
   void SetUpTools();
-  void SetUpPortTools();
-  void SetUpProfiles();
-  void SetUpChannelPlan();
-  bool ReadChannelTable(channel_plan::Table* table, std::string* why);
-  // False, after saying why, when no profile may be read or written now.
-  bool ProfileMayStart(const char* title, ModuleType moduleType);
-  // Runs `work` with a programmer on the window's core and a progress window.
-  void RunProgrammer(const char* title, const std::function<void(ModuleProgrammer&)>& work);
-  void UsePort(const std::string& name, const std::string& baud, const std::string& bits,
-               const std::string& stop, const std::string& flow);
-  void MainLineLost(const std::string& port, const std::string& reason);
-  void ReconnectTick();
-  std::string MainLineSettings();
-  void RecordingStopped(const std::string& why);
-  void NoteLinkTestText(const std::string& text);
-  void LinkTestReceived(const std::string& bytes, std::chrono::steady_clock::time_point at);
 
-  TrafficRecord record_;  // before the watches that write to it
-  LinkStats linkStats_;
-  StatusDisplay* status_ = nullptr;  // a child of the window
-  LogMenu* logMenu_ = nullptr;
-  LinkStatsWindow* linkStatsWindow_ = nullptr;      // built when first shown
-  ChannelPlanWindow* channelPlanWindow_ = nullptr;  // built when first shown
-  QTimer* recordFlush_ = nullptr;  // the record reaches its file at least once a second
-  // The taps on Comms and Comms2; they outlive the ports (see the destructor).
-  std::unique_ptr<PortWatch> mainWatch_;
-  std::unique_ptr<PortWatch> secondWatch_;
+  std::unique_ptr<WindowTools> tools_;
   QString actionCaption_;
-  QTimer* reconnectTimer_ = nullptr;  // looks for the lost device to come back
-  struct LostPort {
-    std::string name, target, baud, bits, stop, flow;
-    std::string reason;                           // the system's words for the loss
-    std::chrono::steady_clock::time_point since;  // when it went
-    bool told = false;                            // the box that it has not come back was shown
-  } lostPort_;
 };
 
 extern TForm1* Form1;

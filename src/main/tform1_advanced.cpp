@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
-#include <QProgressBar>
 
 #include "common/convert.h"
 #include "freq/cc1000_calc.h"
@@ -15,36 +14,32 @@
 #include "main/radio_group.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "main/tform1_pages.h"
 #include "memory/channel_table.h"
 #include "memory/custom_baud.h"
 #include "memory/memory_map.h"
 #include "protocol/command_texts.h"
 #include "ui_tform1.h"
 
-void TForm1::SetUpAdvancedPage() {
-  Paint(ui->Panel2, QPalette::Window, QColor(0, 128, 128));  // teal
-  Paint(ui->Panel7, QPalette::Window, QColor(128, 0, 0));    // maroon
-  Paint(ui->Panel8, QPalette::Window, Qt::black);
+void SetUpAdvancedPage(Ui::TForm1& ui) {
+  Paint(ui.Panel2, QPalette::Window, QColor(0, 128, 128));  // teal
+  Paint(ui.Panel7, QPalette::Window, QColor(128, 0, 0));    // maroon
+  Paint(ui.Panel8, QPalette::Window, Qt::black);
   for (QWidget* title :
-       {static_cast<QWidget*>(ui->Panel2Title), static_cast<QWidget*>(ui->Panel7Title),
-        static_cast<QWidget*>(ui->Label62), static_cast<QWidget*>(ui->RadioGroup1)}) {
+       {static_cast<QWidget*>(ui.Panel2Title), static_cast<QWidget*>(ui.Panel7Title),
+        static_cast<QWidget*>(ui.Label62), static_cast<QWidget*>(ui.RadioGroup1)}) {
     Paint(title, QPalette::WindowText, Qt::yellow);
   }
-  Paint(ui->Button12, QPalette::ButtonText, Qt::red);
-  ui->PageControl3->setTabVisible(ui->PageControl3->indexOf(ui->TabSheet7), false);
+  Paint(ui.Button12, QPalette::ButtonText, Qt::red);
+  ui.PageControl3->setTabVisible(ui.PageControl3->indexOf(ui.TabSheet7), false);
 }
 
-void TForm1::FillCustomBaudList() {
+void FillCustomBaudList(Ui::TForm1& ui) {
   // One insertion of all 1109 rates: the list and its view update once.
   QStringList items;
   for (const std::string& rate : CustomBaudRates()) items.append(QString::fromStdString(rate));
-  ui->ListBox1->addItems(items);
-  ui->ListBox1->setCurrentRow(0);  // "300"
-}
-
-void TForm1::StartProgress(int maximum) {
-  ui->ProgressBar2->setMaximum(maximum);
-  ui->ProgressBar2->setValue(0);
+  ui.ListBox1->addItems(items);
+  ui.ListBox1->setCurrentRow(0);  // "300"
 }
 
 // "Set"
@@ -53,8 +48,8 @@ void TForm1::Button12Click() {
   const std::string second = ui->Edit19->text().toLatin1().toStdString();
   // A box that fails the check keeps its slot's earlier text; both
   // addresses are written all the same.
-  if (IsHexText(first)) PutSlots(memory_map::kGroupIdFirst, {first});
-  if (IsHexText(second)) PutSlots(memory_map::kGroupIdSecond, {second});
+  if (IsHexText(first)) core_.PutSlots(memory_map::kGroupIdFirst, {first});
+  if (IsHexText(second)) core_.PutSlots(memory_map::kGroupIdSecond, {second});
   StartWriteJob(memory_map::kGroupIdFirst, 2);
   StartProgress(2);
 }
@@ -65,7 +60,7 @@ void TForm1::Button38Click() {
   if (!selected) return;  // the list is filled and an item chosen at start
   const int rate = StrToInt(selected->text().toStdString());
   const std::array<std::string, 4> bytes = CustomBaudBytes(rate);
-  PutSlots(memory_map::kBaudDivisorLow, {bytes.begin(), bytes.end()});
+  core_.PutSlots(memory_map::kBaudDivisorLow, {bytes.begin(), bytes.end()});
   StartProgress(4);
   StartWriteJob(memory_map::kBaudDivisorLow, 4);
 }
@@ -81,7 +76,7 @@ void TForm1::Button36Click() {
   // Item 1 is the higher set; item 0 (and no choice) the lower one.
   const FrequencySet set = ui->RadioGroup1->ItemIndex() == 1 ? FillHigherSet() : FillLowerSet();
   const std::vector<std::string> table = ResetChannelTable(*Calc, set.second);
-  PutSlots(memory_map::kFirstTransmitBlock, table);
+  core_.PutSlots(memory_map::kFirstTransmitBlock, table);
   ui->Memo3->Append(ChannelTableListing(table));
   StartProgress(memory_map::kChannelTableBytes);
   StartWriteJob(memory_map::kFirstTransmitBlock, memory_map::kChannelTableBytes);

@@ -8,8 +8,12 @@
 
 #include "common/convert.h"
 #include "main/module_text.h"
+#include "main/port_watch.h"
 #include "main/radio_group.h"
 #include "main/tform1.h"
+#include "main/tform1_pages.h"
+#include "main/tools/link_test_tool.h"
+#include "main/tools/window_tools.h"
 #include "serial/serial_comms.h"
 #include "ui_tform1.h"
 
@@ -24,17 +28,17 @@ void Paint(QWidget* widget, const QColor& color) {
 
 }  // namespace
 
-void TForm1::SetUpCommunicationPage() {
-  Paint(ui->Edit20, QColor(0, 0, 128));  // navy
-  Paint(ui->Label65, Qt::red);
-  Paint(ui->Label69, QColor(0, 128, 0));  // green
+void SetUpCommunicationPage(Ui::TForm1& ui) {
+  Paint(ui.Edit20, QColor(0, 0, 128));  // navy
+  Paint(ui.Label65, Qt::red);
+  Paint(ui.Label69, QColor(0, 128, 0));  // green
   // Echo mode is off; the count shows all the same until the box first changes.
   for (QWidget* echoOnly :
-       {static_cast<QWidget*>(ui->Label67), static_cast<QWidget*>(ui->Button42),
-        static_cast<QWidget*>(ui->Button41), static_cast<QWidget*>(ui->RichEdit2)}) {
+       {static_cast<QWidget*>(ui.Label67), static_cast<QWidget*>(ui.Button42),
+        static_cast<QWidget*>(ui.Button41), static_cast<QWidget*>(ui.RichEdit2)}) {
     echoOnly->hide();
   }
-  ui->CheckBox2->hide();  // nothing in the program shows it
+  ui.CheckBox2->hide();  // nothing in the program shows it
 }
 
 void TForm1::Edit20Change() { ui->Label65->setText(QString::number(ui->Edit20->text().size())); }
@@ -43,7 +47,7 @@ void TForm1::Edit20Change() { ui->Label65->setText(QString::number(ui->Edit20->t
 void TForm1::BitBtn6Click() {
   if (!Comms) return;
   const std::string text = ModuleText(ui->Edit20->text());
-  NoteLinkTestText(text);  // the link test's statistics
+  tools_->linkTest->Sending(text);  // the link test's statistics
   Comms->WriteText(text);
 }
 
@@ -106,7 +110,7 @@ void TForm1::CheckBox2Click() {
   }
   // A port that cannot be opened raises "Cannot Access the Selected Port";
   // the box stays ticked and Comms2 absent.
-  Comms2 = std::make_unique<SerialComms>("COM4", secondWatch_.get());
+  Comms2 = std::make_unique<SerialComms>("COM4", tools_->secondWatch.get());
   Comms2->SetChunkSize(1);
   Comms2->SetReceiveHook(&TForm1::RxHook2);
 }
@@ -117,11 +121,6 @@ void TForm1::RadioGroup3Click() {
 
 void TForm1::RadioGroup4Click() {
   // A transaction in flight refers to the old port: it ends first.
-  Transaction.Abandon();
-  Transaction.ForgetPort();
-  Comms.reset();
-  Comms =
-      std::make_unique<SerialComms>(ui->RadioGroup4->ItemText().toStdString(), mainWatch_.get());
-  Comms->SetChunkSize(1);
-  Comms->SetReceiveHook(&TForm1::RxHook);
+  core_.ReleasePort();
+  MakeMainPort(ui->RadioGroup4->ItemText().toStdString());
 }

@@ -2,12 +2,11 @@
 // from a built-in set, the Kestrin table, and "Set C && M" (on the "In
 // Progress" page), which computes a table for 907 … 916 MHz.
 #include <QComboBox>
-#include <QProgressBar>
 
 #include "common/message_boxes.h"
-#include "main/gauge.h"
 #include "main/radio_group.h"
 #include "main/tform1.h"
+#include "main/tform1_pages.h"
 #include "memory/channel_table.h"
 #include "memory/fixed_tables.h"
 #include "memory/memory_map.h"
@@ -19,9 +18,9 @@ constexpr int kChannels = memory_map::kChannels;
 
 }  // namespace
 
-std::array<QComboBox*, 10> TForm1::TransmitChoiceBoxes() const {
-  return {ui->ComboBox17, ui->ComboBox18, ui->ComboBox19, ui->ComboBox20, ui->ComboBox21,
-          ui->ComboBox22, ui->ComboBox23, ui->ComboBox24, ui->ComboBox25, ui->ComboBox26};
+std::array<QComboBox*, 10> TransmitChoiceBoxes(const Ui::TForm1& ui) {
+  return {ui.ComboBox17, ui.ComboBox18, ui.ComboBox19, ui.ComboBox20, ui.ComboBox21,
+          ui.ComboBox22, ui.ComboBox23, ui.ComboBox24, ui.ComboBox25, ui.ComboBox26};
 }
 
 void TForm1::TabSheet3Show() {
@@ -31,7 +30,7 @@ void TForm1::TabSheet3Show() {
   const std::array<QComboBox*, 10> receive = {
       ui->ComboBox7,  ui->ComboBox8,  ui->ComboBox9,  ui->ComboBox10, ui->ComboBox11,
       ui->ComboBox12, ui->ComboBox13, ui->ComboBox14, ui->ComboBox15, ui->ComboBox16};
-  const std::array<QComboBox*, 10> transmit = TransmitChoiceBoxes();
+  const std::array<QComboBox*, 10> transmit = TransmitChoiceBoxes(*ui);
   for (int row = 0; row < kChannels; ++row) {
     for (QComboBox* box : {receive[row], transmit[row]}) {
       box->addItems(channels);
@@ -63,7 +62,7 @@ void TForm1::SetChannelEntry(int n) {
                  BoxIcon::Warning, BoxButtons::Ok);
     return;
   }
-  const int k = TransmitChoiceBoxes()[n]->currentIndex();
+  const int k = TransmitChoiceBoxes(*ui)[n]->currentIndex();
   if (k < 0 || k >= kChannels) {
     Boxes().Show(kApplicationTitle, "No entry is chosen for CH" + std::to_string(n) + ".",
                  BoxIcon::Warning, BoxButtons::Ok);
@@ -71,7 +70,7 @@ void TForm1::SetChannelEntry(int n) {
   }
   const fixed_tables::Entry& entry = (*table)[k];
   const int first = memory_map::EntryAddress(memory_map::kTransmitBlock, n);
-  PutSlots(first, HexTexts(entry.data(), entry.size()));
+  core_.PutSlots(first, HexTexts(entry.data(), entry.size()));
   StartWriteJob(first, memory_map::kEntryBytes);
 }
 
@@ -96,17 +95,10 @@ void TForm1::Button25Click() { SetChannelEntry(8); }
 // "Set CH9"
 void TForm1::Button26Click() { SetChannelEntry(9); }
 
-void TForm1::StartCustomPageProgress() {
-  ui->ProgressBar1->setMaximum(memory_map::kChannelTableBytes);
-  ui->ProgressBar1->setValue(0);
-  ui->CGauge3->setMaxValue(memory_map::kChannelTableBytes);
-  ui->CGauge3->setProgress(0);
-}
-
 // "Set Kestrin Settings"
 void TForm1::SetKestrinClick() {
-  PutSlots(memory_map::kFirstTransmitBlock,
-           FixedChannelTable(fixed_tables::kKestrinTransmit, fixed_tables::kKestrinReceive));
+  core_.PutSlots(memory_map::kFirstTransmitBlock,
+                 FixedChannelTable(fixed_tables::kKestrinTransmit, fixed_tables::kKestrinReceive));
   StartWriteJob(memory_map::kFirstTransmitBlock, memory_map::kChannelTableBytes);
   StartCustomPageProgress();
 }
@@ -115,7 +107,7 @@ void TForm1::SetKestrinClick() {
 void TForm1::Button16Click() {
   ChannelFrequencies f{};
   for (int c = 0; c < kChannels; ++c) f[c] = 907 + c;
-  PutSlots(memory_map::kFirstTransmitBlock, ComputedChannelTable(*Calc, f, 0.06));
+  core_.PutSlots(memory_map::kFirstTransmitBlock, ComputedChannelTable(*Calc, f, 0.06));
   StartProgress(memory_map::kChannelTableBytes);
   StartWriteJob(memory_map::kFirstTransmitBlock, memory_map::kChannelTableBytes);
 }

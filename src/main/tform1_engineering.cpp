@@ -7,6 +7,7 @@
 #include "main/module_text.h"
 #include "main/radio_group.h"
 #include "main/tform1.h"
+#include "main/tform1_pages.h"
 #include "memory/channel_table.h"
 #include "memory/fixed_tables.h"
 #include "memory/memory_map.h"
@@ -16,18 +17,14 @@
 #include "serial/trs232_form.h"
 #include "ui_tform1.h"
 
-void TForm1::SetUpEngineeringPage() {
+void SetUpEngineeringPage(Ui::TForm1& ui) {
   // A sorted list: these texts are already in order.
-  ui->CustomerSettingList->addItems(
+  ui.CustomerSettingList->addItems(
       {"Orvanta QXH-TRS", "Orvanta QXH-TS", "Pellix QXL-TRS", "Pellix QXL-TS"});
-  ui->CustomerSettingList->setCurrentIndex(-1);
-  ui->UpDown2->Associate(ui->Edit16);
-  ui->UpDown3->Associate(ui->Edit17);
+  ui.CustomerSettingList->setCurrentIndex(-1);
+  ui.UpDown2->Associate(ui.Edit16);
+  ui.UpDown3->Associate(ui.Edit17);
 }
-
-// Sends `command` as a transaction with echo check whatever the module
-// type, replacing the one in flight; no watchdog.
-void TForm1::StartDirectTransaction(const std::string& command) { core_.SendDirect(command); }
 
 // "Fast Ack On"
 void TForm1::Button29Click() { StartDirectTransaction(commands::kFastAckOn); }
@@ -61,8 +58,9 @@ void TForm1::BitBtn2Click() {
 
 // "Set BW"
 void TForm1::Button32Click() {
-  PutSlots(memory_map::kFirstTransmitBlock,
-           FixedChannelTable(fixed_tables::kBandwidthTransmit, fixed_tables::kBandwidthReceive));
+  core_.PutSlots(
+      memory_map::kFirstTransmitBlock,
+      FixedChannelTable(fixed_tables::kBandwidthTransmit, fixed_tables::kBandwidthReceive));
   StartProgress(memory_map::kChannelTableBytes);
   StartWriteJob(memory_map::kFirstTransmitBlock, memory_map::kChannelTableBytes);
 }
@@ -70,7 +68,7 @@ void TForm1::Button32Click() {
 // "Button33"
 void TForm1::Button33Click() {
   const auto& bytes = fixed_tables::kRisingBytes;
-  PutSlots(memory_map::kRisingBytes, HexTexts(bytes.data(), bytes.size()));
+  core_.PutSlots(memory_map::kRisingBytes, HexTexts(bytes.data(), bytes.size()));
   StartBlindWriteJob(memory_map::kRisingBytes,
                      static_cast<int>(bytes.size()));  // whatever the module type
   StartProgress(static_cast<int>(bytes.size()));

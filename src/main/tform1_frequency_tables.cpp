@@ -6,6 +6,7 @@
 
 #include "common/convert.h"
 #include "main/tform1.h"
+#include "main/tform1_pages.h"
 #include "memory/channel_table.h"
 #include "memory/memory_map.h"
 #include "protocol/command_texts.h"
@@ -13,10 +14,10 @@
 
 // Every box is converted before anything is computed or changed: a box
 // that is not a number leaves slots, job and module as they were.
-ChannelFrequencies TForm1::ChannelBoxFrequencies() {
+ChannelFrequencies ChannelBoxFrequencies(const Ui::TForm1& ui) {
   const QComboBox* boxes[memory_map::kChannels] = {
-      ui->FreqComboCH0, ui->FreqComboCH1, ui->FreqComboCH2, ui->FreqComboCH3, ui->FreqComboCH4,
-      ui->FreqComboCH5, ui->FreqComboCH6, ui->FreqComboCH7, ui->FreqComboCH8, ui->FreqComboCH9};
+      ui.FreqComboCH0, ui.FreqComboCH1, ui.FreqComboCH2, ui.FreqComboCH3, ui.FreqComboCH4,
+      ui.FreqComboCH5, ui.FreqComboCH6, ui.FreqComboCH7, ui.FreqComboCH8, ui.FreqComboCH9};
   ChannelFrequencies f{};
   for (int n = 0; n < memory_map::kChannels; ++n)
     f[n] = StrToFloat(boxes[n]->currentText().toStdString());
@@ -30,17 +31,17 @@ void TForm1::BitBtn4Click() {
 
 // "Update TRS"
 void TForm1::UpdateTRSClick() {
-  const ChannelFrequencies f = ChannelBoxFrequencies();
-  PutSlots(memory_map::kReceiveBlock, ReceiverChannelTable(*Calc, f));
+  const ChannelFrequencies f = ChannelBoxFrequencies(*ui);
+  core_.PutSlots(memory_map::kReceiveBlock, ReceiverChannelTable(*Calc, f));
   StartProgress(2 * memory_map::kBlockBytes);
   StartWriteJob(memory_map::kReceiveBlock, 2 * memory_map::kBlockBytes);
 }
 
 // "Update TS"
 void TForm1::UpdateTSClick() {
-  const ChannelFrequencies f = ChannelBoxFrequencies();
-  PutSlots(memory_map::kReceiveBlock,
-           TransmitOnlyChannelTable(*Calc, f, ui->Optimised_CB->isChecked()));
+  const ChannelFrequencies f = ChannelBoxFrequencies(*ui);
+  core_.PutSlots(memory_map::kReceiveBlock,
+                 TransmitOnlyChannelTable(*Calc, f, ui->Optimised_CB->isChecked()));
   StartBlindWriteJob(memory_map::kReceiveBlock, 2 * memory_map::kBlockBytes);
   StartProgress(2 * memory_map::kBlockBytes);
 }

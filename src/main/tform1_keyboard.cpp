@@ -13,6 +13,7 @@
 #include "main/radio_group.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "main/tform1_pages.h"
 #include "ui_tform1.h"
 
 namespace {
@@ -57,17 +58,17 @@ void TabOrderByPosition(QWidget* page) {
 
 }  // namespace
 
-void TForm1::SetUpKeyboard() {
-  ui->Memo2->SetTabStopDistance(PrefixTabStop(ui->Memo2->font()));
-  ui->Memo1->setTabStopDistance(PrefixTabStop(ui->Memo1->font()));
+void SetUpKeyboard(QMainWindow& window, Ui::TForm1& ui) {
+  ui.Memo2->SetTabStopDistance(PrefixTabStop(ui.Memo2->font()));
+  ui.Memo1->setTabStopDistance(PrefixTabStop(ui.Memo1->font()));
   // The File menu's caption has no mnemonic; Alt+F and F10 open it all the same.
   for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_F), QKeySequence(Qt::Key_F10)}) {
-    auto* shortcut = new QShortcut(keys, this);
-    connect(shortcut, &QShortcut::activated, this,
-            [this] { ui->MainMenu1->setActiveAction(ui->File1->menuAction()); });
+    auto* shortcut = new QShortcut(keys, &window);
+    QObject::connect(shortcut, &QShortcut::activated, &window,
+                     [&ui] { ui.MainMenu1->setActiveAction(ui.File1->menuAction()); });
   }
-  TabOrderByPosition(ui->TabSheet5);
+  TabOrderByPosition(ui.TabSheet5);
   // Enter sends what the box holds, and Up and Down recall what was sent.
-  new LineHistory(ui->Edit15, ui->Button3);  // "Manual Command:", "Send Command"
-  new LineHistory(ui->Edit20, ui->BitBtn6);  // "Text To Send:", "Send Text"
+  new LineHistory(ui.Edit15, ui.Button3);  // "Manual Command:", "Send Command"
+  new LineHistory(ui.Edit20, ui.BitBtn6);  // "Text To Send:", "Send Text"
 }

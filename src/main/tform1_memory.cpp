@@ -12,12 +12,6 @@
 #include "serial/serial_comms.h"
 #include "ui_tform1.h"
 
-std::string TForm1::Slot(int address) { return core_.Slot(address); }
-
-void TForm1::PutSlots(int first, const std::vector<std::string>& texts) {
-  core_.PutSlots(first, texts);
-}
-
 void TForm1::StartReadAll(int intervalMs) { core_.StartReadAll(intervalMs); }
 
 void TForm1::StartWriteJob(int first, int count) { core_.StartWriteJob(first, count); }

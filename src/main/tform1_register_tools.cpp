@@ -9,12 +9,13 @@
 #include "freq/cc1000_calc.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "main/tform1_pages.h"
 #include "main/up_down.h"
 #include "memory/memory_map.h"
 #include "memory/register_listing.h"
 #include "ui_tform1.h"
 
-void TForm1::SetUpRegisterTools() { ui->UpDown1->Associate(ui->Edit1); }
+void SetUpRegisterTools(Ui::TForm1& ui) { ui.UpDown1->Associate(ui.Edit1); }
 
 // "Set Frequency"
 void TForm1::BitBtn1Click() {
@@ -44,7 +45,7 @@ void TForm1::Button4Click() {
   choice.transmitOnly = ui->cbIsTS1->isChecked();
   const TableListing table = LoadNewSettingsTable(*Calc, choice);
   ui->Memo1->SetText(table.listing);
-  PutSlots(memory_map::kReceiveBlock, table.texts);
+  core_.PutSlots(memory_map::kReceiveBlock, table.texts);
   StartWriteJob(memory_map::kReceiveBlock, 2 * memory_map::kBlockBytes);
 }
 
@@ -52,7 +53,7 @@ void TForm1::Button4Click() {
 void TForm1::Button14Click() {
   const TableListing table = ChannelScanTable(*Calc);
   ui->Memo1->SetText(table.listing);
-  PutSlots(memory_map::kFirstTransmitBlock, table.texts);
+  core_.PutSlots(memory_map::kFirstTransmitBlock, table.texts);
   StartWriteJob(memory_map::kFirstTransmitBlock, memory_map::kChannelTableBytes);
   StartCustomPageProgress();
 }

@@ -9,6 +9,7 @@
 #include "main/log_menu.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "main/tools/window_tools.h"
 #include "serial/serial_comms.h"
 #include "ui_tform1.h"
 
@@ -76,46 +77,39 @@ void TForm1::CountDown(ReceivedText& rx, QTimer* countdown, void (TForm1::*flush
   (this->*flush)();
 }
 
-void TForm1::FlushPort1() {
-  for (const LogEntry& entry : Rx1.TakeEntries()) ShowPort1Entry(entry);
-}
-
-void TForm1::FlushPort2() {
-  for (const LogEntry& entry : Rx2.TakeEntries()) ShowPort2Entry(entry);
-}
-
 QString TForm1::ActivePageCaption() const {
   return ui->PageControl1->tabText(ui->PageControl1->currentIndex());
 }
 
-QString TForm1::ActiveSettingsPageCaption() const {
-  return ui->PageControl2->tabText(ui->PageControl2->currentIndex());
+// On any page not named here an entry is dropped, not kept for later.
+void TForm1::FlushPort1() {
+  for (const LogEntry& entry : Rx1.TakeEntries()) {
+    const QString page = ActivePageCaption();
+    if (page == "Module Settings" &&
+        ui->PageControl2->tabText(ui->PageControl2->currentIndex()) == "Simple Settings") {
+      ui->Memo2->Append(entry.Prefix + entry.Text + "\r\n");
+    }
+    if (page == "DAXO Settings") ui->Memo1->Append(entry.Prefix + entry.Text + "\r\n");
+    // Only what came from the line reaches the receive window, which may echo
+    // it: the program's own log lines never go back on the wire.
+    if (page == "Communication Mode" && entry.FromLine()) {
+      ui->RichEdit1->Append(entry.Text);  // its change handler runs before the answer
+      if (Comms2 && Comms) Comms->WriteText(Answer(entry.Text));
+    }
+  }
 }
 
-// On any page not named here the entry is dropped, not kept for later.
-void TForm1::ShowPort1Entry(const LogEntry& entry) {
-  const QString page = ActivePageCaption();
-  if (page == "Module Settings" && ActiveSettingsPageCaption() == "Simple Settings") {
-    ui->Memo2->Append(entry.Prefix + entry.Text + "\r\n");
+void TForm1::FlushPort2() {
+  for (const LogEntry& entry : Rx2.TakeEntries()) {
+    if (ActivePageCaption() != "Communication Mode") continue;
+    ui->RichEdit2->AddLine(entry.Prefix + entry.Text);
+    if (Comms2) Comms2->WriteText(Answer(entry.Text));
   }
-  if (page == "DAXO Settings") ui->Memo1->Append(entry.Prefix + entry.Text + "\r\n");
-  // Only what came from the line reaches the receive window, which may echo
-  // it: the program's own log lines never go back on the wire.
-  if (page == "Communication Mode" && entry.FromLine()) {
-    ui->RichEdit1->Append(entry.Text);  // its change handler runs before the answer
-    if (Comms2 && Comms) Comms->WriteText(Answer(entry.Text));
-  }
-}
-
-void TForm1::ShowPort2Entry(const LogEntry& entry) {
-  if (ActivePageCaption() != "Communication Mode") return;
-  ui->RichEdit2->AddLine(entry.Prefix + entry.Text);
-  if (Comms2) Comms2->WriteText(Answer(entry.Text));
 }
 
 void TForm1::Memo2Change() {
   // "Follow New Text" (on unless the user turned it off in the log's menu).
-  if (logMenu_->Follow()) ui->Memo2->MoveCaretToEnd();
+  if (tools_->logMenu->Follow()) ui->Memo2->MoveCaretToEnd();
 }
 
 void TForm1::Memo2DblClick() { ui->Memo2->Clear(); }

@@ -10,6 +10,7 @@
 #include "main/palette_colors.h"
 #include "main/radio_group.h"
 #include "main/tform1.h"
+#include "main/tform1_pages.h"
 #include "protocol/command_texts.h"
 #include "serial/serial_comms.h"
 #include "serial/trs232_form.h"
@@ -24,27 +25,27 @@ void Fill(QComboBox* list, const std::vector<std::string>& items) {
 
 }  // namespace
 
-void TForm1::SetUpSimpleSettingsPage() {
-  Fill(ui->UARTComboBox1, commands::kUartItems);
-  Fill(ui->POWERComboBox1, commands::PowerItems(false));
-  Fill(ui->FREQComboBox1, commands::kChannelItems);
-  Fill(ui->OTHERComboBox1, commands::kOtherItems);
-  Fill(ui->TESTMODESComboBox1, commands::kTestModeItems);
+void SetUpSimpleSettingsPage(Ui::TForm1& ui) {
+  Fill(ui.UARTComboBox1, commands::kUartItems);
+  Fill(ui.POWERComboBox1, commands::PowerItems(false));
+  Fill(ui.FREQComboBox1, commands::kChannelItems);
+  Fill(ui.OTHERComboBox1, commands::kOtherItems);
+  Fill(ui.TESTMODESComboBox1, commands::kTestModeItems);
   const std::pair<QWidget*, QColor> panels[] = {
-      {ui->Panel1, QColor(0, 128, 128)},  // teal
-      {ui->Panel6, QColor(0, 128, 0)},    // green
-      {ui->Panel3, QColor(128, 128, 0)},  // olive
-      {ui->Panel4, QColor(128, 0, 0)},    // maroon
-      {ui->Panel5, QColor(0, 0, 0)},      // black
+      {ui.Panel1, QColor(0, 128, 128)},  // teal
+      {ui.Panel6, QColor(0, 128, 0)},    // green
+      {ui.Panel3, QColor(128, 128, 0)},  // olive
+      {ui.Panel4, QColor(128, 0, 0)},    // maroon
+      {ui.Panel5, QColor(0, 0, 0)},      // black
   };
   for (const auto& [panel, color] : panels) Paint(panel, QPalette::Window, color);
   for (QWidget* title :
-       {static_cast<QWidget*>(ui->Panel1Title), static_cast<QWidget*>(ui->Panel6Title),
-        static_cast<QWidget*>(ui->Panel3Title), static_cast<QWidget*>(ui->Panel4Title),
-        static_cast<QWidget*>(ui->Panel5Title), static_cast<QWidget*>(ui->CheckBox1)}) {
+       {static_cast<QWidget*>(ui.Panel1Title), static_cast<QWidget*>(ui.Panel6Title),
+        static_cast<QWidget*>(ui.Panel3Title), static_cast<QWidget*>(ui.Panel4Title),
+        static_cast<QWidget*>(ui.Panel5Title), static_cast<QWidget*>(ui.CheckBox1)}) {
     Paint(title, QPalette::WindowText, Qt::yellow);
   }
-  Paint(ui->UART_UPDATE_Button3, QPalette::ButtonText, Qt::red);
+  Paint(ui.UART_UPDATE_Button3, QPalette::ButtonText, Qt::red);
 }
 
 // "Update"

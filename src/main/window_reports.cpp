@@ -10,6 +10,8 @@
 #include "main/status_display.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "main/tools/traffic_record_item.h"
+#include "main/tools/window_tools.h"
 #include "ui_tform1.h"
 
 void WindowReports::SetProgrammer(ModuleEvents* programmer) {
@@ -19,26 +21,27 @@ void WindowReports::SetProgrammer(ModuleEvents* programmer) {
 
 void WindowReports::CommandEnded(const CommandReport& report) {
   if (ModuleEvents* programmer = Programmer()) programmer->CommandEnded(report);
-  form_.Status().Post([report](StatusLine& line) { line.CommandEnded(report); });
+  form_.Tools().status->Post([report](StatusLine& line) { line.CommandEnded(report); });
 }
 
 void WindowReports::JobStarted(JobKind kind, int first, int count) {
   // Main thread, in the handler that started the job: its button names it.
   QString caption = form_.ActionCaption();
   if (caption.isEmpty()) caption = QStringLiteral("Memory job");
-  form_.Status().Post([label = caption.toStdString(), kind, first, count](StatusLine& line) {
+  form_.Tools().status->Post([label = caption.toStdString(), kind, first, count](StatusLine& line) {
     line.JobStarted(label, kind, first, count);
   });
 }
 
 void WindowReports::ByteConfirmed(JobKind kind, int address) {
   if (ModuleEvents* programmer = Programmer()) programmer->ByteConfirmed(kind, address);
-  form_.Status().Post([](StatusLine& line) { line.ByteConfirmed(); });
+  form_.Tools().status->Post([](StatusLine& line) { line.ByteConfirmed(); });
 }
 
 void WindowReports::ByteNotConfirmed(JobKind kind, int address, NotConfirmed why) {
   if (ModuleEvents* programmer = Programmer()) programmer->ByteNotConfirmed(kind, address, why);
-  form_.Status().Post([address, why](StatusLine& line) { line.ByteNotConfirmed(address, why); });
+  form_.Tools().status->Post(
+      [address, why](StatusLine& line) { line.ByteNotConfirmed(address, why); });
 }
 
 void WindowReports::ListingCleared() { form_.ui->Memo1->Clear(); }
@@ -51,12 +54,12 @@ void WindowReports::WriteProgress(JobKind kind, int remaining) {
   Ui::TForm1& ui = *form_.ui;
   ShowProgress(ui.ProgressBar2, ui.ProgressBar2->maximum() - remaining);
   if (kind == JobKind::Write) ui.CGauge3->setProgress(ui.CGauge3->MaxValue() - remaining);
-  form_.Status().Post([remaining](StatusLine& line) { line.WriteProgress(remaining); });
+  form_.Tools().status->Post([remaining](StatusLine& line) { line.WriteProgress(remaining); });
 }
 
 void WindowReports::JobFinished(const JobResult& result) {
-  form_.Record().Flush();  // the record holds the whole job
-  form_.Status().Post([result](StatusLine& line) { line.JobFinished(result); });
+  form_.Tools().record->Record().Flush();  // the record holds the whole job
+  form_.Tools().status->Post([result](StatusLine& line) { line.JobFinished(result); });
   if (ModuleEvents* programmer = Programmer()) return programmer->JobFinished(result);
   const std::string text = UnconfirmedBytesText(result);
   if (text.empty()) return;  // success stays silent
@@ -67,4 +70,8 @@ void WindowReports::JobFinished(const JobResult& result) {
 
 void WindowReports::NothingSent() {
   Boxes().Show(kApplicationTitle, kNothingSentText, BoxIcon::Warning, BoxButtons::Ok);
+}
+
+void WindowReports::DelayedAckSent() {
+  if (ModuleEvents* programmer = programmer_) programmer->DelayedAckSent();  // set on this thread
 }

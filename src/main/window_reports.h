@@ -24,6 +24,8 @@ class WindowReports final : public ModuleEvents {
   // Any thread: the box is shown on the main thread.
   void JobFinished(const JobResult& result) override;
   void NothingSent() override;
+  // Main thread: handed to the programmer, which may wait for it.
+  void DelayedAckSent() override;
 
   // While a profile is saved or applied, its programmer sees the command and
   // byte reports too, and says the outcome itself: the window's box for

@@ -14,6 +14,7 @@
 
 #include "core/module_core.h"
 #include "core/ticker.h"
+#include "production/blocking_programmer.h"
 #include "production/module_programmer.h"
 
 class SerialComms;
@@ -35,7 +36,8 @@ class ModuleLink {
   bool Open(const std::string& portName, int baud, std::string* error);
   SerialComms* Port() const { return port_.get(); }
   ModuleCore& Core() { return core_; }
-  ModuleProgrammer& Programmer() { return programmer_; }
+  // The programmer's operations, each run to its end.
+  BlockingProgrammer& Programmer() { return blocking_; }
   // The write job's rhythm; rhythm::kWriteJobMs unless changed. It sets when the next
   // byte starts, never how long an answer is waited for (see Open).
   void SetWritePace(int ms) { core_.SetWritePace(ms); }
@@ -59,6 +61,7 @@ class ModuleLink {
   QTimerTicker watchdogTicker_{&watchdog_}, delayedAckTicker_{&delayedAck_},
       readAllTicker_{&readAll_}, writeJobTicker_{&writeJob_}, blindWriteTicker_{&blindWrite_};
   ModuleProgrammer programmer_;
+  BlockingProgrammer blocking_{programmer_};
   std::unique_ptr<SerialComms> port_;
   ModuleCore core_;
 

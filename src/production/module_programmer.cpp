@@ -1,8 +1,5 @@
 #include "production/module_programmer.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QTimer>
 #include <algorithm>
 
 #include "core/module_core.h"
@@ -39,9 +36,23 @@ bool ProgramResult::AllGood() const {
 }
 
 ModuleProgrammer::ModuleProgrammer(ProgrammerListener* listener)
-    : listener_(listener), queue_(std::make_unique<MainThreadQueue>(nullptr)) {}
+    : listener_(listener), queue_(std::make_unique<MainThreadQueue>(nullptr)) {
+  deadlineTimer_.setSingleShot(true);
+  QObject::connect(&deadlineTimer_, &QTimer::timeout, [this] { Recheck(); });
+  cancelTimer_.setSingleShot(true);
+  QObject::connect(&cancelTimer_, &QTimer::timeout, [this] { Recheck(); });
+}
 
 ModuleProgrammer::~ModuleProgrammer() = default;
+
+void ModuleProgrammer::Detach() {
+  listener_ = nullptr;
+  core_ = nullptr;
+  wait_.reset();
+  cancelWhenIdle_ = false;
+  deadlineTimer_.stop();
+  cancelTimer_.stop();
+}
 
 void ModuleProgrammer::CommandEnded(const CommandReport& report) {
   ++commandsEnded_;
@@ -49,6 +60,7 @@ void ModuleProgrammer::CommandEnded(const CommandReport& report) {
     ++commandsHandled_;
     lastReport_ = report;
     if (listener_) listener_->CommandDone(report);
+    Recheck();
   });
 }
 
@@ -58,6 +70,7 @@ void ModuleProgrammer::ByteConfirmed(JobKind kind, int address) {
     if (listener_) listener_->ByteDone(kind, address, true);
     if (listener_) listener_->Progress(stage_, ++stepsDone_, stepsTotal_);
     if (kind == JobKind::ReadAll && readPaced_ && core_) core_->ReadNextNow();
+    Recheck();
   });
 }
 
@@ -65,14 +78,19 @@ void ModuleProgrammer::ByteNotConfirmed(JobKind kind, int address, NotConfirmed 
   queue_->Post([this, kind, address, why] {
     if (listener_) listener_->ByteDone(kind, address, false);
     if (listener_) listener_->Progress(stage_, ++stepsDone_, stepsTotal_);
-    if (kind != JobKind::ReadAll || !readPaced_ || !core_) return;
-    silentReadsInARow_ = why == NotConfirmed::Silence ? silentReadsInARow_ + 1 : 0;
-    if (silentReadsInARow_ < kSilentReadsToStop) return core_->ReadNextNow();
-    // Each silent address costs the watchdog's ten ticks: a module that has
-    // stopped answering is not asked the rest one by one.
-    readGaveUp_ = true;
-    core_->StopLoops();
-    core_->Abandon();
+    if (kind == JobKind::ReadAll && readPaced_ && core_) {
+      silentReadsInARow_ = why == NotConfirmed::Silence ? silentReadsInARow_ + 1 : 0;
+      if (silentReadsInARow_ < kSilentReadsToStop) {
+        core_->ReadNextNow();
+      } else {
+        // Each silent address costs the watchdog's ten ticks: a module that
+        // has stopped answering is not asked the rest one by one.
+        readGaveUp_ = true;
+        core_->StopLoops();
+        core_->Abandon();
+      }
+    }
+    Recheck();
   });
 }
 
@@ -80,64 +98,90 @@ void ModuleProgrammer::JobFinished(const JobResult& result) {
   queue_->Post([this, result] {
     ++jobsHandled_;
     lastJob_ = result;
+    Recheck();
   });
+}
+
+void ModuleProgrammer::DelayedAckSent() {
+  queue_->Post([this] { Recheck(); });
 }
 
 void ModuleProgrammer::Cancel() {
   cancelled_ = true;
-  if (!core_) return;
-  core_->StopLoops();
-  core_->Abandon();
+  if (core_) {
+    core_->StopLoops();
+    core_->Abandon();
+  }
+  queue_->Post([this] { Recheck(); });  // after the reports of what the cancel ended
 }
 
 void ModuleProgrammer::CancelAfterCommandInFlight(int boundMs) {
-  if (core_) {
-    core_->HoldLoops();  // no next byte; a command's watchdog still runs
-    WaitEvenIfCancelled([&] { return !core_->Transaction.Busy(); }, boundMs);
+  if (!core_) return Cancel();
+  core_->HoldLoops();  // no next byte; a command's watchdog still runs
+  cancelWhenIdle_ = true;
+  cancelDeadline_.setRemainingTime(boundMs);
+  cancelTimer_.start(boundMs);
+  Recheck();
+}
+
+void ModuleProgrammer::WaitThen(std::function<bool()> done, int timeoutMs, bool endsOnCancel,
+                                std::function<void(bool)> then) {
+  wait_ = Wait{std::move(done), endsOnCancel, QDeadlineTimer(timeoutMs), std::move(then)};
+  deadlineTimer_.start(timeoutMs);
+  Recheck();
+}
+
+void ModuleProgrammer::Recheck() {
+  if (cancelWhenIdle_) {
+    // The operation stands still meanwhile: no next step starts before the
+    // cancel is made.
+    if (core_ && core_->Transaction.Busy() && !cancelDeadline_.hasExpired()) return;
+    cancelWhenIdle_ = false;
+    cancelTimer_.stop();
+    Cancel();
   }
-  Cancel();
+  if (!wait_) return;
+  bool held;
+  if (wait_->endsOnCancel && cancelled_)
+    held = false;
+  else if (wait_->done())
+    held = true;
+  else if (wait_->deadline.hasExpired())
+    held = false;
+  else
+    return;
+  const std::function<void(bool)> then = std::move(wait_->then);
+  wait_.reset();
+  deadlineTimer_.stop();
+  then(held);  // may wait again
 }
 
-bool ModuleProgrammer::WaitFor(const std::function<bool()>& done, int timeoutMs) {
-  return WaitEvenIfCancelled([&] { return cancelled_ || done(); }, timeoutMs) && !cancelled_;
-}
-
-bool ModuleProgrammer::WaitEvenIfCancelled(const std::function<bool()>& done, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  QTimer wake;  // so that waiting for events ends at the deadline
-  wake.setSingleShot(true);
-  wake.start(timeoutMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    // On Windows the wake-up for an event posted from another thread only
-    // schedules its delivery, and the next processEvents would deliver it
-    // and then wait for more: deliver it now, before looking again.
-    QCoreApplication::sendPostedEvents();
-  }
-  return true;
-}
-
-CommandResult ModuleProgrammer::WaitForCommand(int endedBefore, int timeoutMs) {
-  CommandResult result;
+void ModuleProgrammer::WaitForCommand(int endedBefore, int timeoutMs, CommandDone done) {
+  auto result = std::make_shared<CommandResult>();
   // Busy is asked first: a transaction that is not busy has ended, and
   // its end was counted before it let go of the lock.
   const bool busy = core_->Transaction.Busy();
-  result.sent = busy || commandsEnded_.load() > endedBefore;
-  if (!result.sent) return result;
+  result->sent = busy || commandsEnded_.load() > endedBefore;
+  if (!result->sent) return done(*result);
+  // A transmit-only module's "ACK" goes out before anything else.
+  auto afterAck = [this, result, done] {
+    WaitThen([this] { return !core_->DelayedAckPending(); }, kCommandTimeoutMs, false,
+             [this, result, done](bool) {
+               result->report = lastReport_;
+               done(*result);
+             });
+  };
   // Not busy first: a transaction that has ended counted its report before
   // it let go of the lock, so the count read after it includes that report.
-  if (!WaitFor(
-          [&] { return !core_->Transaction.Busy() && commandsHandled_ >= commandsEnded_.load(); },
-          timeoutMs)) {
-    core_->Abandon();  // cancelled, or a direct transaction, which has no watchdog
-    WaitEvenIfCancelled([&] { return commandsHandled_ >= commandsEnded_.load(); },
-                        kCommandTimeoutMs);
-  }
-  // A transmit-only module's "ACK" goes out before anything else.
-  WaitEvenIfCancelled([&] { return !core_->DelayedAckPending(); }, kCommandTimeoutMs);
-  result.report = lastReport_;
-  return result;
+  WaitThen(
+      [this] { return !core_->Transaction.Busy() && commandsHandled_ >= commandsEnded_.load(); },
+      timeoutMs, true,
+      [this, afterAck](bool ended) {
+        if (ended) return afterAck();
+        core_->Abandon();  // cancelled, or a direct transaction, which has no watchdog
+        WaitThen([this] { return commandsHandled_ >= commandsEnded_.load(); }, kCommandTimeoutMs,
+                 false, [afterAck](bool) { afterAck(); });
+      });
 }
 
 int ModuleProgrammer::CommandTimeoutMs(size_t commandLength) const {
@@ -145,35 +189,39 @@ int ModuleProgrammer::CommandTimeoutMs(size_t commandLength) const {
   return std::max(kCommandTimeoutMs, 2 * core_->AnswerWaitMs(commandLength, 0));
 }
 
-CommandResult ModuleProgrammer::Send(const std::string& command, ModuleType moduleType) {
+void ModuleProgrammer::Send(const std::string& command, ModuleType moduleType, CommandDone done) {
   const int before = commandsEnded_.load();
   core_->SendCommand(command, moduleType);
-  return WaitForCommand(before, CommandTimeoutMs(command.size()));
+  WaitForCommand(before, CommandTimeoutMs(command.size()), std::move(done));
 }
 
-CommandResult ModuleProgrammer::SendDirect(const std::string& command) {
+void ModuleProgrammer::SendDirect(const std::string& command, CommandDone done) {
   const int before = commandsEnded_.load();
   core_->SendDirect(command);
-  return WaitForCommand(before, CommandTimeoutMs(command.size()));
+  WaitForCommand(before, CommandTimeoutMs(command.size()), std::move(done));
 }
 
-JobResult ModuleProgrammer::RunJob(int bytes, const std::function<void()>& start) {
+void ModuleProgrammer::RunJob(int bytes, const std::function<void()>& start,
+                              std::function<void(JobResult)> done) {
   const int before = jobsHandled_;
   start();
   const int stepMs = std::max(kJobStepTimeoutMs,
                               2 * core_->AnswerWaitMs(commands::MemoryWrite(0, "00").size(), 2));
-  if (!WaitFor([&] { return jobsHandled_ > before; }, stepMs * (bytes + 1))) {
-    core_->StopLoops();  // cancelled: the job ends as stopped
-    WaitEvenIfCancelled([&] { return jobsHandled_ > before; }, kCommandTimeoutMs);
-  }
-  readPaced_ = false;
+  auto finished = [this, before] { return jobsHandled_ > before; };
   // A blind job ends with its last byte sent; that byte's "ACK" is still to go.
-  WaitEvenIfCancelled([&] { return !core_->DelayedAckPending(); }, kCommandTimeoutMs);
-  return lastJob_;
+  auto afterAck = [this, done] {
+    readPaced_ = false;
+    WaitThen([this] { return !core_->DelayedAckPending(); }, kCommandTimeoutMs, false,
+             [this, done](bool) { done(lastJob_); });
+  };
+  WaitThen(finished, stepMs * (bytes + 1), true, [this, finished, afterAck](bool ended) {
+    if (ended) return afterAck();
+    core_->StopLoops();  // cancelled: the job ends as stopped
+    WaitThen(finished, kCommandTimeoutMs, false, [afterAck](bool) { afterAck(); });
+  });
 }
 
-JobResult ModuleProgrammer::Read(int first, int count,
-                                 std::vector<std::optional<uint8_t>>* values) {
+void ModuleProgrammer::Read(int first, int count, ReadDone done) {
   // Slots that answer get fresh texts; the rest must not show old ones.
   core_->PutSlots(first, std::vector<std::string>(static_cast<size_t>(count)));
   stage_ = "read";
@@ -182,14 +230,21 @@ JobResult ModuleProgrammer::Read(int first, int count,
   readPaced_ = true;
   silentReadsInARow_ = 0;
   readGaveUp_ = false;
-  JobResult result = RunJob(count, [&] { core_->StartRead(first, count, rhythm::kReadAllMs); });
+  RunJob(
+      count, [this, first, count] { core_->StartRead(first, count, rhythm::kReadAllMs); },
+      [this, first, count, done = std::move(done)](JobResult result) {
+        ReadEnded(first, count, std::move(result), done);
+      });
+}
+
+void ModuleProgrammer::ReadEnded(int first, int count, JobResult result, const ReadDone& done) {
   if (readGaveUp_) result.end = core_->LineGone() ? JobEnd::LineLost : JobEnd::Silence;
   lastRead_ = ReadDetail{};
   if (cancelled_)
     lastRead_.stoppedBecause = "cancelled";
   else if (result.end != JobEnd::Completed)
     lastRead_.stoppedBecause = Words(result.end).result;
-  values->assign(static_cast<size_t>(count), std::nullopt);
+  std::vector<std::optional<uint8_t>> values(static_cast<size_t>(count));
   std::vector<std::optional<NotConfirmed>> failed(static_cast<size_t>(count));
   for (const auto& [address, why] : result.failed)
     failed[static_cast<size_t>(address - first)] = why;
@@ -204,123 +259,154 @@ JobResult ModuleProgrammer::Read(int first, int count,
       lastRead_.unanswered.push_back(address);
     } else {
       const std::string answer = core_->Slot(address);
-      (*values)[static_cast<size_t>(i)] = ByteOf(answer);
+      values[static_cast<size_t>(i)] = ByteOf(answer);
       if (answer.empty())
         lastRead_.unanswered.push_back(address);
-      else if (!(*values)[static_cast<size_t>(i)])
+      else if (!values[static_cast<size_t>(i)])
         lastRead_.wrongAnswers.emplace_back(address, answer);
     }
   }
-  return result;
+  done(result, values);
 }
 
-MemoryBytes ModuleProgrammer::ReadBytes(int first, int count, std::vector<int>* unanswered,
-                                        JobResult* job) {
-  std::vector<std::optional<uint8_t>> values;
-  *job = Read(first, count, &values);
-  MemoryBytes bytes;
-  unanswered->clear();
-  for (int i = 0; i < count; ++i) {
-    if (values[static_cast<size_t>(i)])
-      bytes[first + i] = *values[static_cast<size_t>(i)];
-    else
-      unanswered->push_back(first + i);
+void ModuleProgrammer::ReadBytes(int first, int count, BytesDone done) {
+  Read(first, count,
+       [first, count, done = std::move(done)](const JobResult& job,
+                                              const std::vector<std::optional<uint8_t>>& values) {
+         BytesRead read;
+         read.job = job;
+         for (int i = 0; i < count; ++i) {
+           if (values[static_cast<size_t>(i)])
+             read.bytes[first + i] = *values[static_cast<size_t>(i)];
+           else
+             read.unanswered.push_back(first + i);
+         }
+         done(read);
+       });
+}
+
+void ModuleProgrammer::WriteRun(std::shared_ptr<const MemoryBytes> bytes, ModuleType moduleType,
+                                bool verify, size_t r, std::shared_ptr<ProgramResult> result,
+                                ProgramDone done) {
+  const std::vector<AddressRun> runs = Runs(*bytes);
+  if (r == runs.size()) {
+    // Every run went through: read them back, when asked.
+    if (verify && moduleType != ModuleType::TransmitOnly) {
+      result->verified = true;
+      return VerifyRun(bytes, 0, result, std::move(done));
+    }
+    return done(*result);
   }
-  return bytes;
+  const AddressRun& run = runs[r];
+  const int first = run.first;
+  const int count = static_cast<int>(run.bytes.size());
+  auto ended = [this, bytes, moduleType, verify, r, result, done, first,
+                count](const JobResult& job) {
+    result->bytesConfirmed += moduleType == ModuleType::TransmitOnly ? job.sent : job.confirmed;
+    for (const auto& failed : job.failed) result->notConfirmed.push_back(failed);
+    if (!cancelled_ && job.end == JobEnd::Completed)
+      return WriteRun(bytes, moduleType, verify, r + 1, result, done);
+    // What the stopped job never sent, and every later run.
+    const std::vector<AddressRun> all = Runs(*bytes);
+    const int sentOrSkipped =
+        job.sent +
+        static_cast<int>(std::count_if(job.failed.begin(), job.failed.end(), [](const auto& f) {
+          return f.second == NotConfirmed::EmptySlot;
+        }));
+    for (int i = sentOrSkipped; i < count; ++i) result->notSent.push_back(first + i);
+    for (size_t later = r + 1; later < all.size(); ++later)
+      for (size_t i = 0; i < all[later].bytes.size(); ++i)
+        result->notSent.push_back(all[later].first + static_cast<int>(i));
+    result->stoppedBecause = cancelled_ ? "cancelled" : Words(job.end).result;
+    done(*result);
+  };
+  if (cancelled_) return ended(JobResult{});
+  std::vector<std::string> texts;
+  for (uint8_t b : run.bytes) texts.push_back(HexByte(b));
+  RunJob(
+      count,
+      [this, first, count, texts, moduleType] {
+        core_->PutSlots(first, texts);
+        if (moduleType == ModuleType::TransmitOnly)
+          core_->StartBlindWriteJob(first, count);
+        else
+          core_->StartWriteJob(first, count);
+      },
+      ended);
 }
 
-void ModuleProgrammer::WriteRuns(const MemoryBytes& bytes, ModuleType moduleType,
-                                 ProgramResult* result) {
-  const std::vector<AddressRun> runs = Runs(bytes);
+void ModuleProgrammer::VerifyRun(std::shared_ptr<const MemoryBytes> bytes, size_t r,
+                                 std::shared_ptr<ProgramResult> result, ProgramDone done) {
+  const std::vector<AddressRun> runs = Runs(*bytes);
+  if (r == runs.size()) return done(*result);
+  const AddressRun& run = runs[r];
+  const int first = run.first;
+  const std::vector<uint8_t> expected = run.bytes;
+  Read(first, static_cast<int>(expected.size()),
+       [this, bytes, r, result, done, first, expected](
+           const JobResult& job, const std::vector<std::optional<uint8_t>>& values) {
+         for (size_t i = 0; i < expected.size(); ++i) {
+           const int address = first + static_cast<int>(i);
+           const int read = values[i] ? *values[i] : -1;
+           if (listener_) listener_->Verified(address, expected[i], read);
+           if (read == expected[i])
+             ++result->bytesVerified;
+           else
+             result->differences.push_back({address, expected[i], read});
+         }
+         if (cancelled_ || job.end != JobEnd::Completed) {
+           result->stoppedBecause = cancelled_ ? "cancelled" : Words(job.end).result;
+           return done(*result);
+         }
+         VerifyRun(bytes, r + 1, result, done);
+       });
+}
+
+void ModuleProgrammer::Write(const MemoryBytes& bytes, ModuleType moduleType, bool verify,
+                             ProgramDone done) {
+  auto result = std::make_shared<ProgramResult>();
   result->bytesTotal = static_cast<int>(bytes.size());
   result->blind = moduleType == ModuleType::TransmitOnly;
   stage_ = "write";
   stepsDone_ = 0;
   stepsTotal_ = moduleType == ModuleType::TransmitOnly ? 0 : result->bytesTotal;
-  for (size_t r = 0; r < runs.size(); ++r) {
-    const AddressRun& run = runs[r];
-    const int count = static_cast<int>(run.bytes.size());
-    std::vector<std::string> texts;
-    for (uint8_t b : run.bytes) texts.push_back(HexByte(b));
-    JobResult job;
-    if (!cancelled_) {
-      job = RunJob(count, [&] {
-        core_->PutSlots(run.first, texts);
-        if (moduleType == ModuleType::TransmitOnly)
-          core_->StartBlindWriteJob(run.first, count);
-        else
-          core_->StartWriteJob(run.first, count);
-      });
-    }
-    result->bytesConfirmed += moduleType == ModuleType::TransmitOnly ? job.sent : job.confirmed;
-    for (const auto& failed : job.failed) result->notConfirmed.push_back(failed);
-    if (cancelled_ || job.end != JobEnd::Completed) {
-      // What the stopped job never sent, and every later run.
-      const int done = job.sent + static_cast<int>(std::count_if(
-                                      job.failed.begin(), job.failed.end(), [](const auto& f) {
-                                        return f.second == NotConfirmed::EmptySlot;
-                                      }));
-      for (int i = done; i < count; ++i) result->notSent.push_back(run.first + i);
-      for (size_t later = r + 1; later < runs.size(); ++later)
-        for (size_t i = 0; i < runs[later].bytes.size(); ++i)
-          result->notSent.push_back(runs[later].first + static_cast<int>(i));
-      result->stoppedBecause = cancelled_ ? "cancelled" : Words(job.end).result;
-      return;
-    }
-  }
+  WriteRun(std::make_shared<const MemoryBytes>(bytes), moduleType, verify, 0, result,
+           std::move(done));
 }
 
-void ModuleProgrammer::VerifyRuns(const MemoryBytes& bytes, ProgramResult* result) {
-  result->verified = true;
-  for (const AddressRun& run : Runs(bytes)) {
-    std::vector<std::optional<uint8_t>> values;
-    const JobResult job = Read(run.first, static_cast<int>(run.bytes.size()), &values);
-    for (size_t i = 0; i < run.bytes.size(); ++i) {
-      const int address = run.first + static_cast<int>(i);
-      const int read = values[i] ? *values[i] : -1;
-      if (listener_) listener_->Verified(address, run.bytes[i], read);
-      if (read == run.bytes[i])
-        ++result->bytesVerified;
-      else
-        result->differences.push_back({address, run.bytes[i], read});
-    }
-    if (cancelled_ || job.end != JobEnd::Completed) {
-      result->stoppedBecause = cancelled_ ? "cancelled" : Words(job.end).result;
-      return;
-    }
-  }
+void ModuleProgrammer::Apply(const ModuleProfile& profile, ProgramDone done) {
+  ApplyFrom(std::make_shared<const ModuleProfile>(profile), 0, std::make_shared<ProgramResult>(),
+            std::move(done));
 }
 
-ProgramResult ModuleProgrammer::Write(const MemoryBytes& bytes, ModuleType moduleType,
-                                      bool verify) {
-  ProgramResult result;
-  WriteRuns(bytes, moduleType, &result);
-  if (verify && result.stoppedBecause.empty() && moduleType != ModuleType::TransmitOnly)
-    VerifyRuns(bytes, &result);
-  return result;
-}
-
-ProgramResult ModuleProgrammer::Apply(const ModuleProfile& profile) {
-  ProgramResult result;
-  for (const std::string& command : profile.commands) {
-    if (cancelled_) {
-      result.stoppedBecause = "cancelled";
-      break;
-    }
-    result.commands.push_back(Send(command, profile.moduleType));
-    const CommandResult& sent = result.commands.back();
-    if (!sent.sent)
-      result.stoppedBecause = "no port is open";
-    else if (!sent.Confirmed())
-      result.stoppedBecause = "the module did not confirm " + command;
-    if (!result.stoppedBecause.empty()) break;
+void ModuleProgrammer::ApplyFrom(std::shared_ptr<const ModuleProfile> profile, size_t next,
+                                 std::shared_ptr<ProgramResult> result, ProgramDone done) {
+  auto stopped = [profile, result, done] {
+    result->bytesTotal = static_cast<int>(profile->memory.size());
+    for (const auto& entry : profile->memory) result->notSent.push_back(entry.first);
+    done(*result);
+  };
+  if (next < profile->commands.size() && cancelled_) {
+    result->stoppedBecause = "cancelled";
+    return stopped();
   }
-  if (!result.stoppedBecause.empty()) {
-    result.bytesTotal = static_cast<int>(profile.memory.size());
-    for (const auto& entry : profile.memory) result.notSent.push_back(entry.first);
-    return result;
+  if (next == profile->commands.size()) {
+    return Write(profile->memory, profile->moduleType, true,
+                 [result, done](const ProgramResult& written) {
+                   ProgramResult all = written;
+                   all.commands = std::move(result->commands);
+                   done(all);
+                 });
   }
-  ProgramResult written = Write(profile.memory, profile.moduleType, true);
-  written.commands = std::move(result.commands);
-  return written;
+  const std::string command = profile->commands[next];
+  Send(command, profile->moduleType,
+       [this, profile, next, result, done, stopped, command](const CommandResult& sent) {
+         result->commands.push_back(sent);
+         if (!sent.sent)
+           result->stoppedBecause = "no port is open";
+         else if (!sent.Confirmed())
+           result->stoppedBecause = "the module did not confirm " + command;
+         if (!result->stoppedBecause.empty()) return stopped();
+         ApplyFrom(profile, next + 1, result, done);
+       });
 }

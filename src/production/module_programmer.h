@@ -5,14 +5,19 @@
 //
 // It sees the core's reports as its ModuleEvents (the command line builds
 // the core with it; the window hands its reports on) and copies each to the
-// main thread, where all its state lives. An operation runs the main
-// thread's event loop until its end, so the front end's timers keep driving
-// the core; Cancel (from a button, say) ends it early.
+// main thread, where all its state lives. An operation is a chain of steps:
+// each starts something on the core and waits for the report that ends it,
+// so it never holds the event loop; the front end's timers keep driving the
+// core, and the operation says its end through the handler it was started
+// with. Cancel (from a button, say) ends it early. A program without a
+// window runs an operation to its end with BlockingProgrammer.
 //
 // Reads are paced by completion: the next address is asked as soon as the
 // last one ended. Writes keep the core's write rhythm.
 #pragma once
 
+#include <QDeadlineTimer>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -21,6 +26,7 @@
 #include <vector>
 
 #include "common/main_thread_queue.h"
+#include "common/module_type.h"
 #include "core/module_events.h"
 #include "profile/module_profile.h"
 
@@ -79,41 +85,62 @@ struct ReadDetail {
   std::string stoppedBecause;  // empty, or why the read stopped early
 };
 
+// What a read of bytes came to: the bytes that answered, the addresses
+// that did not, and the read job.
+struct BytesRead {
+  MemoryBytes bytes;
+  std::vector<int> unanswered;
+  JobResult job;
+};
+
 class ModuleProgrammer final : public ModuleEvents {
  public:
-  // Built on the main thread; the listener, if any, outlives it.
+  using CommandDone = std::function<void(const CommandResult&)>;
+  using ReadDone =
+      std::function<void(const JobResult&, const std::vector<std::optional<uint8_t>>& values)>;
+  using BytesDone = std::function<void(const BytesRead&)>;
+  using ProgramDone = std::function<void(const ProgramResult&)>;
+
+  // Built on the main thread; the listener, if any, outlives it (or is
+  // taken away with Detach).
   explicit ModuleProgrammer(ProgrammerListener* listener = nullptr);
   ~ModuleProgrammer() override;
   void Attach(ModuleCore& core) { core_ = &core; }
+  // No more listener and no core: for a front end that lets the programmer
+  // go while reports it asked for may still be on their way.
+  void Detach();
 
-  // One command the way the module type needs (as SendCommand); waits for
-  // its end, and for a transmit-only module's "ACK".
-  CommandResult Send(const std::string& command, ModuleType moduleType);
+  // The operations, one at a time. Each starts at once and ends with its
+  // handler on the main thread: from the event loop, or at once when there
+  // is nothing to wait for (no port open).
+  //
+  // One command the way the module type needs (as SendCommand); ends with
+  // its end, and for a transmit-only module with its "ACK".
+  void Send(const std::string& command, ModuleType moduleType, CommandDone done);
   // A transaction with echo check whatever the module type ("Calibrate").
-  CommandResult SendDirect(const std::string& command);
-
+  void SendDirect(const std::string& command, CommandDone done);
   // Reads `count` addresses from `first`: values[i] is empty where the
   // module gave no two-digit answer. A module that leaves kSilentReadsToStop
   // addresses in a row unanswered has stopped answering: the read ends there.
-  JobResult Read(int first, int count, std::vector<std::optional<uint8_t>>* values);
-  // The same as the bytes that answered; *unanswered lists the other addresses.
-  MemoryBytes ReadBytes(int first, int count, std::vector<int>* unanswered, JobResult* job);
+  void Read(int first, int count, ReadDone done);
+  // The same as the bytes that answered and the addresses that did not.
+  void ReadBytes(int first, int count, BytesDone done);
   // Why the addresses of the last read that gave no byte gave none.
   const ReadDetail& LastRead() const { return lastRead_; }
   static constexpr int kSilentReadsToStop = 3;
   // Writes the bytes (an echoing module confirms each; a transmit-only one
   // gets the blind write) and, with `verify`, reads every one back.
-  ProgramResult Write(const MemoryBytes& bytes, ModuleType moduleType, bool verify);
+  void Write(const MemoryBytes& bytes, ModuleType moduleType, bool verify, ProgramDone done);
   // Sends the profile's commands in order, writes its bytes, reads them back.
   // Stops at the first command not confirmed.
-  ProgramResult Apply(const ModuleProfile& profile);
+  void Apply(const ModuleProfile& profile, ProgramDone done);
 
   // Ends the running operation: what was not done is reported as such.
   void Cancel();
   // The same, but first lets the command in flight end (its echo, "ACK"
   // and reply; `boundMs` at most), so that the module is not left half-way
   // through a command and the byte counts as what it came to. Meant for an
-  // interrupt that arrives while an operation waits (it runs the event loop).
+  // interrupt that arrives while an operation runs.
   void CancelAfterCommandInFlight(int boundMs);
   bool Cancelled() const { return cancelled_; }
 
@@ -122,19 +149,29 @@ class ModuleProgrammer final : public ModuleEvents {
   void ByteConfirmed(JobKind kind, int address) override;
   void ByteNotConfirmed(JobKind kind, int address, NotConfirmed why) override;
   void JobFinished(const JobResult& result) override;
+  void DelayedAckSent() override;
 
  private:
-  // Runs the event loop until `done` holds, the operation is cancelled or
-  // `timeoutMs` pass; returns whether `done` held.
-  bool WaitFor(const std::function<bool()>& done, int timeoutMs);
-  // The same, cancelled or not: for the reports of what a cancel ended.
-  bool WaitEvenIfCancelled(const std::function<bool()>& done, int timeoutMs);
-  // Starts a job of `bytes` bytes and waits for its end.
-  JobResult RunJob(int bytes, const std::function<void()>& start);
-  CommandResult WaitForCommand(int endedBefore, int timeoutMs);
+  // The one wait the running operation is in: `then` runs with true once
+  // `done` holds, with false when `timeoutMs` have passed first or, for a
+  // wait that a cancel ends, the operation is cancelled. Looked at at once,
+  // after every report, on a cancel and at the deadline.
+  void WaitThen(std::function<bool()> done, int timeoutMs, bool endsOnCancel,
+                std::function<void(bool held)> then);
+  void Recheck();
+  // Starts a job of `bytes` bytes and ends with its result.
+  void RunJob(int bytes, const std::function<void()>& start, std::function<void(JobResult)> done);
+  void WaitForCommand(int endedBefore, int timeoutMs, CommandDone done);
   int CommandTimeoutMs(size_t commandLength) const;
-  void WriteRuns(const MemoryBytes& bytes, ModuleType moduleType, ProgramResult* result);
-  void VerifyRuns(const MemoryBytes& bytes, ProgramResult* result);
+  // The commands of `profile` from `next` on, then its bytes.
+  void ApplyFrom(std::shared_ptr<const ModuleProfile> profile, size_t next,
+                 std::shared_ptr<ProgramResult> result, ProgramDone done);
+  // The runs of `bytes` from `run` on; then the verification, if asked.
+  void WriteRun(std::shared_ptr<const MemoryBytes> bytes, ModuleType moduleType, bool verify,
+                size_t run, std::shared_ptr<ProgramResult> result, ProgramDone done);
+  void VerifyRun(std::shared_ptr<const MemoryBytes> bytes, size_t run,
+                 std::shared_ptr<ProgramResult> result, ProgramDone done);
+  void ReadEnded(int first, int count, JobResult result, const ReadDone& done);
 
   ProgrammerListener* listener_;
   ModuleCore* core_ = nullptr;
@@ -151,6 +188,19 @@ class ModuleProgrammer final : public ModuleEvents {
   bool readGaveUp_ = false;  // the module stopped answering: the read was ended
   ReadDetail lastRead_;
   bool cancelled_ = false;
+  struct Wait {
+    std::function<bool()> done;
+    bool endsOnCancel = true;
+    QDeadlineTimer deadline;
+    std::function<void(bool)> then;
+  };
+  std::optional<Wait> wait_;
+  QTimer deadlineTimer_;  // wakes the wait at its deadline
+  // CancelAfterCommandInFlight: the cancel waits for the transaction's end
+  // (or this deadline); meanwhile the operation's wait is not looked at.
+  bool cancelWhenIdle_ = false;
+  QDeadlineTimer cancelDeadline_;
+  QTimer cancelTimer_;
   // Any thread: commands ended, counted where the report arises.
   std::atomic<int> commandsEnded_{0};
 };

@@ -1,0 +1,47 @@
+#include "main/tools/link_test_tool.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+
+#include "common/message_boxes.h"
+#include "main/link_stats_window.h"
+#include "main/port_watch.h"
+#include "serial/serial_comms.h"
+
+LinkTestTool::LinkTestTool(const ToolContext& context, QMenu& viewMenu, PortWatch& mainWatch)
+    : context_(context), mainWatch_(mainWatch) {
+  item_ = viewMenu.addAction(QStringLiteral("&Link Test Statistics..."));
+  item_->setObjectName(QStringLiteral("LinkTestStatistics1"));
+  QObject::connect(item_, &QAction::triggered, item_,
+                   [this] { Guarded([this] { ShowWindow(); }); });
+}
+
+LinkStatsWindow& LinkTestTool::Window() {
+  if (!window_)
+    window_ = new LinkStatsWindow(
+        stats_, [this] { stats_.Reset(); }, &context_.window);
+  return *window_;
+}
+
+void LinkTestTool::ShowWindow() {
+  Window();
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+void LinkTestTool::Sending(const std::string& text) {
+  SerialComms* port = context_.mainPort();
+  if (!port || port->State() != SerialComms::PortState::Open || port->LineLost()) return;
+  // Counted before it is written, so that a quick return finds it.
+  stats_.Sent(text, LinkStats::Clock::now());
+  mainWatch_.WatchReceived(true);
+  if (window_) window_->Changed();
+}
+
+void LinkTestTool::Received(const std::string& bytes, std::chrono::steady_clock::time_point at) {
+  stats_.Received(bytes, at);
+  if (stats_.WaitingCount() == 0) mainWatch_.WatchReceived(false);
+  if (window_) window_->Changed();
+}
