@@ -90,10 +90,12 @@ TEST_F(ReceiveThreadTest, ChunkSizeChangedInsideTheHookAppliesToTheNextDelivery)
   gComms = nullptr;
 }
 
-// Sets the size of the next chunk after each delivery: 1, 2, … 7, 1, 2, …
+// Sets the size of the next chunk at each delivery: 1, 2, … 7, 1, 2, …
+// Before the delivery is recorded, so that the test, woken by the record,
+// never sees the hook still at work on the port.
 void CycleChunkSizes(const char* data, int count) {
+  gComms->SetChunkSize(1 + static_cast<int>((Recorder().Count() + 1) % 7));
   HookRecorder::Hook(data, count);
-  gComms->SetChunkSize(1 + static_cast<int>(Recorder().Count() % 7));
 }
 
 // A long stream through the thread's buffer in reads of every size, with
