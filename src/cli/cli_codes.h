@@ -23,4 +23,6 @@ constexpr const char* kInterrupted = "interrupted";
 constexpr const char* kUsage = "usage";
 constexpr const char* kFile = "file";
 constexpr const char* kPort = "port";
+// A station run (several modules) where some module did not end well.
+constexpr const char* kModuleFailed = "module-failed";
 }  // namespace stop_code

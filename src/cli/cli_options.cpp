@@ -25,6 +25,7 @@ bool ParseCli(const std::vector<std::string>& args, const CliCommandShape& shape
         return false;
       }
       options->values[word] = "";
+      options->given[word].push_back("");
     } else if (shape.valued.count(word)) {
       if (!hasValue) {
         if (i + 1 >= args.size()) {
@@ -34,6 +35,7 @@ bool ParseCli(const std::vector<std::string>& args, const CliCommandShape& shape
         value = args[++i];
       }
       options->values[word] = value;
+      options->given[word].push_back(value);
     } else {
       *error = "unknown option " + word + " for " + options->command;
       return false;

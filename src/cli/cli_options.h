@@ -9,13 +9,20 @@
 
 struct CliOptions {
   std::string command;
-  std::map<std::string, std::string> values;  // "--port" -> "COM5"; a flag -> ""
-  std::vector<std::string> words;             // the rest, in order
+  std::map<std::string, std::string>
+      values;  // "--port" -> "COM5"; a flag -> "" (the last one given)
+  std::map<std::string, std::vector<std::string>> given;  // every value of an option, in order
+  std::vector<std::string> words;                         // the rest, in order
 
   bool Has(const std::string& option) const { return values.count(option) != 0; }
   std::string Value(const std::string& option, const std::string& otherwise = "") const {
     const auto it = values.find(option);
     return it == values.end() ? otherwise : it->second;
+  }
+  // Every value given for `option` ("--port COM5 --port COM6"), in order.
+  std::vector<std::string> Values(const std::string& option) const {
+    const auto it = given.find(option);
+    return it == given.end() ? std::vector<std::string>{} : it->second;
   }
 };
 

@@ -1,9 +1,6 @@
 #include "cli/cli_report.h"
 
-#include <unistd.h>
-
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -18,27 +15,48 @@ QString Q(const std::string& s) {
   return QString::fromLatin1(s.data(), static_cast<int>(s.size()));
 }
 
+// The first thing that went wrong in a write or a profile, in one short
+// line for a station's summary ("0x02 not confirmed (no answer)").
+std::string FirstFault(const ProgramResult& result, const std::vector<std::string>& lines) {
+  for (const CommandResult& command : result.commands)
+    if (!command.Confirmed()) return command.report.command + ": " + CommandEndText(command.report);
+  if (!result.notConfirmed.empty())
+    return AddressName(result.notConfirmed.front().first) + " not confirmed (" +
+           Words(result.notConfirmed.front().second).result + ")";
+  if (!result.differences.empty()) {
+    const auto& d = result.differences.front();
+    return AddressName(d.address) + " differs (wrote " + HexByte(d.expected) +
+           (d.read < 0 ? ", no answer)" : ", read " + HexByte(d.read) + ")");
+  }
+  return lines.empty() ? "" : lines.back();
+}
+
 }  // namespace
 
 std::string CommandEndText(const CommandReport& report) {
   return WithPosition(Words(report.end).commandLine, report);
 }
 
-CliReport::CliReport(bool json, std::string command)
-    : json_(json), command_(std::move(command)), terminal_(::isatty(STDERR_FILENO) == 1) {}
+CliReport::CliReport(bool json, std::string command, CliOutput* output)
+    : json_(json),
+      command_(std::move(command)),
+      ownOutput_(output ? nullptr : std::make_unique<StreamOutput>(json)),
+      output_(output ? output : ownOutput_.get()) {}
 
-void CliReport::Emit(const QJsonObject& object) {
-  std::printf("%s\n", QJsonDocument(object).toJson(QJsonDocument::Compact).constData());
-  std::fflush(stdout);
-}
+void CliReport::Emit(const QJsonObject& object) { output_->Event(object); }
 
-void CliReport::EndProgress() {
-  if (!progressShown_) return;
-  std::fputs("\r\033[K", stderr);
-  progressShown_ = false;
+void CliReport::EndProgress() { output_->EndProgress(); }
+
+void CliReport::NoteFault(const std::string& text) {
+  if (fault_.empty()) fault_ = text;
 }
 
 void CliReport::CommandDone(const CommandReport& report) {
+  if (quiet_) return;
+  const bool confirmed = report.end == CommandEnd::Confirmed || report.end == CommandEnd::FastAck ||
+                         report.end == CommandEnd::SentWithoutEcho;
+  if (!confirmed && (!inJob_ || shownFirst_ > 0))
+    NoteFault(ShownLine(report.command) + ": " + CommandEndText(report));
   if (json_) {
     QJsonObject o{{"event", "command"},
                   {"command", Q(report.command)},
@@ -48,11 +66,11 @@ void CliReport::CommandDone(const CommandReport& report) {
   }
   if (inJob_ && shownFirst_ == 0) return;  // a job's bytes say their end in its result
   if (shownFirst_ > 0) --shownFirst_;
-  EndProgress();
-  std::printf("%s: %s\n", ShownLine(report.command).c_str(), CommandEndText(report).c_str());
+  output_->Line(ShownLine(report.command) + ": " + CommandEndText(report));
 }
 
 void CliReport::ByteDone(JobKind kind, int address, bool confirmed) {
+  if (quiet_) return;
   // In words, the result names the bytes not confirmed; a read's values
   // come as "read" events once it has ended (ReadValues).
   if (!json_ || kind == JobKind::ReadAll) return;
@@ -60,13 +78,7 @@ void CliReport::ByteDone(JobKind kind, int address, bool confirmed) {
 }
 
 void CliReport::Progress(const std::string& stage, int done, int total) {
-  if (json_ || !terminal_ || total <= 0) return;
-  constexpr int kWidth = 30;
-  const int filled = kWidth * done / total;
-  std::fprintf(stderr, "\r%-6s [%s%s] %d/%d", stage.c_str(), std::string(filled, '#').c_str(),
-               std::string(kWidth - filled, ' ').c_str(), done, total);
-  progressShown_ = true;
-  if (done >= total) EndProgress();
+  if (!quiet_) output_->Progress(stage, done, total);
 }
 
 void CliReport::Verified(int address, int expected, int read) {
@@ -83,20 +95,19 @@ void CliReport::Verified(int address, int expected, int read) {
 void CliReport::Saved(const std::string& text, const std::string& file, int bytes, bool partial) {
   if (json_)
     return Emit({{"event", "saved"}, {"file", Q(file)}, {"bytes", bytes}, {"partial", partial}});
-  EndProgress();
-  std::printf("%s\n", ShownLine(text).c_str());
+  output_->Line(ShownLine(text));
 }
 
 void CliReport::Unsaved(const std::string& text) {
+  NoteFault(text);
   if (json_) return Emit({{"event", "unsaved"}, {"message", Q(text)}});
-  EndProgress();
-  std::printf("%s\n", ShownLine(text).c_str());
+  output_->Line(ShownLine(text));
 }
 
 void CliReport::Lines(const std::vector<std::string>& lines) {
+  if (!lines.empty()) NoteFault(lines.front());
   if (json_) return;
-  EndProgress();
-  for (const std::string& line : lines) std::printf("%s\n", ShownLine(line).c_str());
+  for (const std::string& line : lines) output_->Line(ShownLine(line));
 }
 
 void CliReport::ReadValues(int first, const std::vector<std::optional<uint8_t>>& values,
@@ -127,16 +138,13 @@ void CliReport::Reply(const std::string& bytes, const std::string& cutShort,
     return Emit(o);
   }
   if (cutShort.empty())
-    std::printf("reply: %s\n", Shown(bytes).c_str());
+    output_->Line("reply: " + Shown(bytes));
   else
-    std::printf("reply cut short %s: %s\n", cutText.c_str(), Shown(bytes).c_str());
+    output_->Line("reply cut short " + cutText + ": " + Shown(bytes));
 }
 
 void CliReport::Port(const PortDescription& port) {
-  if (!json_) {
-    std::printf("%s\n", DescriptionText(port).c_str());
-    return;
-  }
+  if (!json_) return output_->Line(DescriptionText(port));
   auto text = [](const std::string& s) { return s.empty() ? QJsonValue() : QJsonValue(Q(s)); };
   Emit({{"event", "port"},
         {"name", Q(port.name)},
@@ -151,30 +159,30 @@ void CliReport::Port(const PortDescription& port) {
 void CliReport::Interrupted(const char* signalName) {
   stopped_ = stop_code::kInterrupted;  // whatever the operation's end looked like
   if (json_) return Emit({{"event", "interrupted"}, {"signal", signalName}});
-  EndProgress();
-  std::printf("interrupted by %s: stopped after the command in flight\n", signalName);
+  output_->Line(std::string("interrupted by ") + signalName +
+                ": stopped after the command in flight");
 }
 
 int CliReport::Result(const ProgramResult& result, const std::string& stopped) {
   EndProgress();
   Stopped(stopped);
   const bool good = result.AllGood();
-  if (json_) {
-    result_["confirmed"] = result.bytesConfirmed;
-    result_["of"] = result.bytesTotal;
-    if (result.verified) result_["verified"] = result.bytesVerified;
-    QJsonArray failed, notSent, differ;
-    for (const auto& [address, why] : result.notConfirmed)
-      failed.append(
-          QJsonObject{{"address", Q(AddressName(address))}, {"why", NotConfirmedCode(why)}});
-    for (int address : result.notSent) notSent.append(Q(AddressName(address)));
-    for (const auto& d : result.differences) differ.append(Q(AddressName(d.address)));
-    result_["notConfirmed"] = failed;
-    result_["notSent"] = notSent;
-    result_["differ"] = differ;
-    return good ? 0 : 1;
-  }
-  for (const std::string& line : ResultLines(result)) std::printf("%s\n", ShownLine(line).c_str());
+  result_["confirmed"] = result.bytesConfirmed;
+  result_["of"] = result.bytesTotal;
+  if (result.verified) result_["verified"] = result.bytesVerified;
+  QJsonArray failed, notSent, differ;
+  for (const auto& [address, why] : result.notConfirmed)
+    failed.append(
+        QJsonObject{{"address", Q(AddressName(address))}, {"why", NotConfirmedCode(why)}});
+  for (int address : result.notSent) notSent.append(Q(AddressName(address)));
+  for (const auto& d : result.differences) differ.append(Q(AddressName(d.address)));
+  result_["notConfirmed"] = failed;
+  result_["notSent"] = notSent;
+  result_["differ"] = differ;
+  const std::vector<std::string> lines = ResultLines(result);
+  if (!good) NoteFault(FirstFault(result, lines));
+  if (json_) return good ? 0 : 1;
+  for (const std::string& line : lines) output_->Line(ShownLine(line));
   return good ? 0 : 1;
 }
 
@@ -195,9 +203,9 @@ int CliReport::Error(ErrorKind kind, const std::string& text) {
 }
 
 int CliReport::Failed(const std::string& text) {
-  EndProgress();
+  NoteFault(text);
   if (json_) Emit({{"event", "error"}, {"message", Q(text)}});
-  std::fprintf(stderr, "daxo-cli: %s\n", ShownLine(text).c_str());
+  output_->Message(ShownLine(text));
   return 1;
 }
 
@@ -258,7 +266,7 @@ void CliReport::Channel(const channel_plan::Channel& channel, bool transmitOnly)
                      (transmitOnly ? "receive block (a transmit entry) " : "receive ") +
                      EntryText(channel.receive) + "; transmit " + EntryText(channel.transmit);
   if (!channel.firstBlockEqual) line += "; the first transmit block differs";
-  std::printf("%s\n", line.c_str());
+  output_->Line(line);
 }
 
 int CliReport::PlanResult(const std::vector<channel_plan::Channel>& channels,
@@ -273,8 +281,12 @@ int CliReport::PlanResult(const std::vector<channel_plan::Channel>& channels,
     result_["of"] = static_cast<int>(channels.size());
     result_["table"] = knownAs.empty() ? QJsonValue() : QJsonValue(Q(knownAs));
   } else {
-    if (!knownAs.empty()) std::printf("table: %s\n", knownAs.c_str());
-    std::printf("%d of %zu channels valid\n", valid, channels.size());
+    if (!knownAs.empty()) output_->Line("table: " + knownAs);
+    output_->Line(std::to_string(valid) + " of " + std::to_string(channels.size()) +
+                  " channels valid");
   }
+  if (!good)
+    NoteFault(std::to_string(channels.size() - static_cast<size_t>(valid)) + " of " +
+              std::to_string(channels.size()) + " channels not valid");
   return good ? 0 : 1;
 }

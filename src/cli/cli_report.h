@@ -3,13 +3,17 @@
 // ending with exactly one "result" (the manual page's "JSON events" lists
 // them all); a progress bar on standard error when that is a terminal
 // (never with --json). Errors go to standard error with "daxo-cli: ".
+// All of it goes through a CliOutput: the terminal's streams, or a
+// station's output when several modules are worked at once.
 #pragma once
 
 #include <QJsonObject>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/cli_output.h"
 #include "memory/channel_plan.h"
 #include "production/module_programmer.h"
 #include "serial/port_info.h"
@@ -17,8 +21,9 @@
 class CliReport final : public ProgrammerListener {
  public:
   // `command` names the command for the "see: daxo-cli COMMAND --help" of a
-  // usage error; empty before one is known.
-  CliReport(bool json, std::string command);
+  // usage error; empty before one is known. `output`, when given, takes
+  // what is printed (it must outlive the report); else standard output and error.
+  CliReport(bool json, std::string command, CliOutput* output = nullptr);
 
   void CommandDone(const CommandReport& report) override;
   void ByteDone(JobKind kind, int address, bool confirmed) override;
@@ -73,15 +78,28 @@ class CliReport final : public ProgrammerListener {
   // The end of every run: the one "result" object in JSON. Returns `status`.
   int Finish(int status);
 
+  // What the run came to, for a station's account of it: the result's
+  // fields (the counts), the stop code, and the first fault in words ("" when
+  // there was none).
+  const QJsonObject& Counts() const { return result_; }
+  const std::string& StopCode() const { return stopped_; }
+  const std::string& Fault() const { return fault_; }
+  // While set, the programmer's reports are not shown (a question of the
+  // station's own, such as the module's version, before the work).
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+
  private:
   void Emit(const QJsonObject& object);
   void EndProgress();
+  void NoteFault(const std::string& text);
 
   bool json_;
   std::string command_;
-  bool progressShown_ = false;
-  bool terminal_;
+  std::unique_ptr<CliOutput> ownOutput_;
+  CliOutput* output_;
   bool inJob_ = false;
+  bool quiet_ = false;
+  std::string fault_;
   int shownFirst_ = 0;
   QJsonObject result_;
   std::string stopped_;

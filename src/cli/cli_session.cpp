@@ -1,8 +1,13 @@
 #include "cli/cli_session.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
 #include "cli/cli_codes.h"
 #include "production/result_text.h"
 #include "profile/module_profile.h"
+#include "protocol/command_texts.h"
 
 namespace {
 
@@ -10,9 +15,9 @@ constexpr int kDefaultPaceMs = rhythm::kWriteJobMs;
 
 }  // namespace
 
-CliSession::CliSession(const CliOptions& options)
+CliSession::CliSession(const CliOptions& options, CliOutput* output)
     : options_(options),
-      report_(options.Has("--json"), options.command),
+      report_(options.Has("--json"), options.command, output),
       link_(&report_),
       paceMs_(kDefaultPaceMs) {}
 
@@ -40,12 +45,47 @@ int CliSession::CheckOptions() {
 }
 
 int CliSession::Open() {
+  if (openStatus_ != kNotOpened) return openStatus_;
   std::string error;
-  if (!link_.Open(options_.Value("--port"), baud_, &error))
-    return report_.Error(CliReport::ErrorKind::Port,
-                         error + ". See the ports that open with: daxo-cli ports");
+  if (!link_.Open(options_.Value("--port"), baud_, &error)) {
+    openStatus_ = report_.Error(CliReport::ErrorKind::Port,
+                                error + ". See the ports that open with: daxo-cli ports");
+    return openStatus_;
+  }
   link_.SetWritePace(paceMs_);
+  openStatus_ = 0;
   return 0;
+}
+
+std::string CliSession::AskVersion() {
+  if (moduleType_ == ModuleType::TransmitOnly || Open() != 0) return "";
+  // A version text is one short line: it ends at its line end, or when the
+  // line has been quiet a while, and never waits longer than the window.
+  constexpr int kQuietMs = 300;
+  constexpr int kWindowMs = 1000;
+  constexpr int kStepMs = 20;
+  report_.SetQuiet(true);
+  const CommandResult asked = link_.Programmer().SendDirect(commands::kVersionQuery);
+  std::string reply;
+  if (asked.Confirmed()) {
+    QDeadlineTimer window(kWindowMs);
+    for (int quietMs = 0; quietMs < kQuietMs && !window.hasExpired() && !interrupted_;) {
+      QEventLoop wait;
+      QTimer::singleShot(kStepMs, &wait, &QEventLoop::quit);
+      wait.exec();
+      const std::string more = link_.TakeReceived();
+      quietMs = more.empty() ? quietMs + kStepMs : 0;
+      reply += more;
+      const size_t end = reply.find("\r\n");
+      if (end != std::string::npos) {
+        reply.resize(end);
+        break;
+      }
+    }
+  }
+  report_.SetQuiet(false);
+  while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n')) reply.pop_back();
+  return reply;
 }
 
 int CliSession::NeedsEcho(const std::string& what) {

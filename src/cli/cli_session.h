@@ -17,7 +17,9 @@
 
 class CliSession {
  public:
-  explicit CliSession(const CliOptions& options);
+  // `output`, when given, takes what the report prints (a station's, for
+  // one of several modules).
+  explicit CliSession(const CliOptions& options, CliOutput* output = nullptr);
 
   CliReport& Report() { return report_; }
   ModuleLink& Link() { return link_; }
@@ -25,8 +27,22 @@ class CliSession {
 
   // Checks the shared options; 0, or the exit status of an error.
   int CheckOptions();
-  // Opens the port; 0, or 2 with a message that says what to do.
+  // What Open answers in a session that only checks: the command's
+  // options and files were all good, and it would now talk to the module.
+  static constexpr int kReadyToOpen = -1;
+  // From now on Open opens nothing and answers kReadyToOpen, so that a
+  // command run on this session checks its options and input files and
+  // stops before the module: a station checks once what every module shares.
+  void CheckOnly() { openStatus_ = kReadyToOpen; }
+
+  // Opens the port; 0, or 2 with a message that says what to do. Once
+  // open it stays so; after a failed open it answers the same status
+  // without saying it again.
   int Open();
+  // The text the module answers to the version query, without its line
+  // end; "" when it does not answer with one (a transmit-only module is
+  // not asked). Opens the port; shows nothing of the exchange.
+  std::string AskVersion();
   // Reading needs a module that answers: 0, or 2 with why.
   int NeedsEcho(const std::string& what);
 
@@ -63,4 +79,6 @@ class CliSession {
   ModuleType moduleType_ = ModuleType::Transceiver;
   int paceMs_ = rhythm::kWriteJobMs;
   bool interrupted_ = false;
+  int openStatus_ = kNotOpened;
+  static constexpr int kNotOpened = -2;
 };

@@ -7,8 +7,13 @@
 namespace {
 
 // The options most commands share, each said once.
-const CliOptionEntry kPort{"--port", "COMn",
-                           "the port, by its COM name (daxo-cli ports lists them)"};
+const CliOptionEntry kPort{
+    "--port", "COMn",
+    "the port, by its COM name (daxo-cli ports lists them); again for more modules at once"};
+const CliOptionEntry kPorts{"--ports", "COMa,COMb",
+                            "several ports, each with its own module, all worked at once"};
+const CliOptionEntry kReport{"--report", "FILE.csv",
+                             "adds a row per module to a station report (CSV)"};
 const CliOptionEntry kBaud{"--baud", "N",
                            "the line's rate in bits per second, 8N1 (default 19200)"};
 const CliOptionEntry kType{"--type", "TS|RS|TRS", "the module type (default TRS)"};
@@ -18,10 +23,10 @@ const CliOptionEntry kPace{"--pace-ms", "N",
                            "the rhythm of confirmed writes, 1 to 10000 ms (default 60)"};
 
 // The options of a command that talks to a module on a port, with its own
-// before them.
+// between the ports and the line's.
 std::vector<CliOptionEntry> OnPort(std::vector<CliOptionEntry> own) {
-  own.insert(own.begin(), kPort);
-  own.insert(own.end(), {kBaud, kType, kJson});
+  own.insert(own.begin(), {kPort, kPorts});
+  own.insert(own.end(), {kBaud, kType, kReport, kJson});
   return own;
 }
 

@@ -21,6 +21,7 @@
 #include "cli/cli_options.h"
 #include "cli/cli_report.h"
 #include "cli/cli_session.h"
+#include "cli/cli_station.h"
 #include "cli/cli_table.h"
 #include "cli/cli_version.h"
 #include "common/message_boxes.h"
@@ -88,6 +89,20 @@ int Run(const std::vector<std::string>& args) {
     if (!parsed) return report.Finish(report.Error(CliReport::ErrorKind::Usage, error));
     return report.Finish(RunPorts(report));
   }
+  std::vector<std::string> ports;
+  if (!CliPorts(options, &ports, &error)) {
+    CliReport report(json, command->name);
+    return report.Finish(report.Error(CliReport::ErrorKind::Usage, error));
+  }
+  if (IsStationRun(options, ports)) {
+    if (ports.empty()) {
+      CliReport report(json, command->name);
+      return report.Finish(report.Error(CliReport::ErrorKind::Usage,
+                                        "--report needs the modules' ports (--port or --ports)"));
+    }
+    return RunStation(options, ports);
+  }
+  if (!ports.empty()) options = OptionsForPort(options, ports.front());
   CliSession session(options);
   if (int status = session.CheckOptions()) return session.Report().Finish(status);
   CliInterrupt interrupt([&session](int) { session.Interrupt(); });

@@ -9,10 +9,12 @@
 // reported through ModuleEvents; log lines go through Transaction.LogLine.
 //
 // Use: build it with the five tickers, a ModuleEvents and a way to reach
-// the port; set Transaction.LogLine and Transaction.ShowFastAck; make
-// Transactions point to Transaction for the transaction hook.
+// the port; set Transaction.LogLine and Transaction.ShowFastAck; bind the
+// port to Transaction (Transaction.BindPort) or, for the window's one
+// conversation, make Transactions point to Transaction.
 //
-// Threading: every operation runs on one thread (the main thread); the
+// Threading: every operation runs on one thread (the main thread, or the
+// thread of a link that drives one of several modules); the
 // transaction hook runs on the receive thread and shares Transaction, the
 // reply slot being filled and the job record, all under Transaction.Lock.
 #pragma once

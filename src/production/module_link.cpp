@@ -7,8 +7,6 @@
 #include "protocol/qx_cmd.h"
 #include "serial/serial_comms.h"
 
-ModuleLink* ModuleLink::current_ = nullptr;
-
 ModuleLink::ModuleLink(ProgrammerListener* listener)
     : programmer_(listener),
       core_({&watchdogTicker_, &delayedAckTicker_, &readAllTicker_, &writeJobTicker_,
@@ -30,9 +28,7 @@ ModuleLink::ModuleLink(ProgrammerListener* listener)
   QObject::connect(&readAll_, &QTimer::timeout, [this] { core_.ReadAllTick(); });
   QObject::connect(&writeJob_, &QTimer::timeout, [this] { core_.WriteJobTick(); });
   QObject::connect(&blindWrite_, &QTimer::timeout, [this] { core_.BlindWriteTick(); });
-  core_.Transaction.LogLine = &ModuleLink::LogLine;
-  current_ = this;
-  Transactions = &core_.Transaction;
+  core_.Transaction.LogLine = [this](const char* data, int count) { LogLine(data, count); };
 }
 
 ModuleLink::~ModuleLink() {
@@ -40,8 +36,6 @@ ModuleLink::~ModuleLink() {
     timer->stop();
   core_.Abandon();
   port_.reset();  // the receive thread ends here, before the hooks lose their target
-  Transactions = nullptr;
-  current_ = nullptr;
 }
 
 namespace {
@@ -66,7 +60,8 @@ bool ModuleLink::Open(const std::string& portName, int baud, std::string* error)
     port->SetFlowControl("NONE");
     // No hook yet, so the receive thread has read none of it.
     port->DiscardInput();
-    port->SetReceiveHook(&ModuleLink::OutsideTransaction);
+    core_.Transaction.BindPort(
+        *port, [this](const char* data, int count) { OutsideTransaction(data, count); });
     port_ = std::move(port);
     // Ten of the window's write ticks, whatever the pace; longer where the
     // line is slow.
@@ -99,18 +94,14 @@ std::vector<std::string> ModuleLink::TakeLogLines() {
 }
 
 void ModuleLink::OutsideTransaction(const char* data, int count) {
-  ModuleLink* link = current_;
-  if (!link) return;
-  std::lock_guard<std::mutex> lock(link->mutex_);
-  const size_t room = kReceivedLimit - std::min(kReceivedLimit, link->received_.size());
+  std::lock_guard<std::mutex> lock(mutex_);
+  const size_t room = kReceivedLimit - std::min(kReceivedLimit, received_.size());
   const size_t kept = std::min(room, static_cast<size_t>(count));
-  link->received_.append(data, kept);
-  link->receivedDropped_ += static_cast<size_t>(count) - kept;
+  received_.append(data, kept);
+  receivedDropped_ += static_cast<size_t>(count) - kept;
 }
 
 void ModuleLink::LogLine(const char* data, int count) {
-  ModuleLink* link = current_;
-  if (!link) return;
-  std::lock_guard<std::mutex> lock(link->mutex_);
-  link->logLines_.emplace_back(data, static_cast<size_t>(count));
+  std::lock_guard<std::mutex> lock(mutex_);
+  logLines_.emplace_back(data, static_cast<size_t>(count));
 }

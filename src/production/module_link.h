@@ -1,9 +1,11 @@
 // ModuleLink: a port and a module core driven by timers of their own, for a
-// program without a window (the command line, tests, benchmarks). One at a
-// time per process: the transaction hook and the receive hook find it
-// through a static pointer, as they are plain functions.
+// program without a window (the command line, tests, benchmarks). Its port
+// is bound to its core's transaction state (TransactionState::BindPort), so
+// the hooks find their own link: several links, each on its own thread
+// with its own event loop, drive several modules at once.
 //
-// Main thread only, except that the hooks run on the receive thread.
+// Used on the thread that built it (its timers and reports live there),
+// except that the hooks run on the port's receive thread.
 #pragma once
 
 #include <QTimer>
@@ -54,8 +56,8 @@ class ModuleLink {
   std::vector<std::string> TakeLogLines();
 
  private:
-  static void OutsideTransaction(const char* data, int count);
-  static void LogLine(const char* data, int count);
+  void OutsideTransaction(const char* data, int count);
+  void LogLine(const char* data, int count);
 
   QTimer watchdog_, delayedAck_, readAll_, writeJob_, blindWrite_;
   QTimerTicker watchdogTicker_{&watchdog_}, delayedAckTicker_{&delayedAck_},
@@ -69,6 +71,4 @@ class ModuleLink {
   std::string received_;
   size_t receivedDropped_ = 0;
   std::vector<std::string> logLines_;
-
-  static ModuleLink* current_;
 };

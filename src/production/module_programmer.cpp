@@ -131,11 +131,26 @@ void ModuleProgrammer::WaitThen(std::function<bool()> done, int timeoutMs, bool 
   Recheck();
 }
 
+namespace {
+
+// A timer may fire a little before the deadline it stands for (a coarse
+// timer by up to 5 %): while the deadline has not passed, it is set again
+// for the rest, so a wait never outlives its deadline unwoken.
+void RearmForRest(QTimer& timer, const QDeadlineTimer& deadline) {
+  if (!timer.isActive())
+    timer.start(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+}
+
+}  // namespace
+
 void ModuleProgrammer::Recheck() {
   if (cancelWhenIdle_) {
     // The operation stands still meanwhile: no next step starts before the
     // cancel is made.
-    if (core_ && core_->Transaction.Busy() && !cancelDeadline_.hasExpired()) return;
+    if (core_ && core_->Transaction.Busy() && !cancelDeadline_.hasExpired()) {
+      RearmForRest(cancelTimer_, cancelDeadline_);
+      return;
+    }
     cancelWhenIdle_ = false;
     cancelTimer_.stop();
     Cancel();
@@ -149,7 +164,7 @@ void ModuleProgrammer::Recheck() {
   else if (wait_->deadline.hasExpired())
     held = false;
   else
-    return;
+    return RearmForRest(deadlineTimer_, wait_->deadline);
   const std::function<void(bool)> then = std::move(wait_->then);
   wait_.reset();
   deadlineTimer_.stop();

@@ -6,6 +6,20 @@
 
 TransactionState* Transactions = nullptr;
 
+void TransactionState::BindPort(SerialComms& port, std::function<void(const char*, int)> between) {
+  {
+    std::lock_guard<std::mutex> lock(Lock);
+    Between = std::move(between);
+  }
+  port.SetHookContext(this);
+  port.SetReceiveHook(&QX_CMD::BetweenHook);
+}
+
+TransactionState* TransactionState::Serving() {
+  if (void* bound = SerialComms::ReceivingContext()) return static_cast<TransactionState*>(bound);
+  return Transactions;
+}
+
 void TransactionState::Begin(const std::string& command, SerialComms& port, int replyLength,
                              std::string* replyDest, TransactionEndHandler onEnd) {
   std::lock_guard<std::mutex> lock(Lock);
@@ -88,8 +102,15 @@ void QX_CMD::Confirmed() {
   }
 }
 
+void QX_CMD::BetweenHook(const char* data, int count) {
+  TransactionState* state = TransactionState::Serving();
+  if (!state) return;
+  std::lock_guard<std::mutex> lock(state->Lock);
+  if (state->Between) state->Between(data, count);
+}
+
 void QX_CMD::TransactionHook(const char* data, int count) {
-  TransactionState* state = Transactions;
+  TransactionState* state = TransactionState::Serving();
   if (!state || count <= 0) return;
   std::unique_lock<std::mutex> lock(state->Lock);
   QX_CMD* cmd = state->CurrentCmd.get();

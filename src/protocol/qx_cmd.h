@@ -56,8 +56,22 @@ struct TransactionState {
   // ended it: it may record or queue, never call back into this state.
   std::function<void(const QX_CMD& ended)> Ended;
 
-  ReceiveHook LogLine = nullptr;                // a finished line for the activity log
-  void (*ShowFastAck)(bool checked) = nullptr;  // the "Fast ACK" box; may be called on any thread
+  // A finished line for the activity log, and the "Fast ACK" box's state:
+  // called on either thread, with the lock held, so they only record or queue.
+  std::function<void(const char* data, int count)> LogLine;
+  std::function<void(bool checked)> ShowFastAck;
+  // A bound port's bytes that arrive outside any transaction (BindPort).
+  std::function<void(const char* data, int count)> Between;
+
+  // Main thread, before the port's first transaction: this state serves
+  // `port` alone. Its hook context becomes this state, so TransactionHook
+  // finds it whatever the global Transactions holds, and its receive hook
+  // hands what arrives outside a transaction to `between`. Each port of a
+  // program that drives several modules at once is bound so.
+  void BindPort(SerialComms& port, std::function<void(const char*, int)> between);
+  // The state a receive thread's chunk belongs to: its port's bound state,
+  // else the global Transactions (the window's).
+  static TransactionState* Serving();
 
   // Main thread, lock not held: ends the current transaction, if any, and
   // starts a new one (a reply of `replyLength` characters goes to *replyDest,
@@ -71,7 +85,7 @@ struct TransactionState {
   bool Busy();
 };
 
-// The state that TransactionHook serves: the main window's.
+// The state that TransactionHook serves on a port bound to none: the main window's.
 extern TransactionState* Transactions;
 
 class QX_CMD {
@@ -89,6 +103,9 @@ class QX_CMD {
   void StoreReply(const std::string& text);
 
   static void TransactionHook(const char* data, int count);
+  // The receive hook of a bound port between transactions: hands the chunk
+  // to its state's Between.
+  static void BetweenHook(const char* data, int count);
 
   bool Acknowledged = false;
   std::string* ReplyDest = nullptr;

@@ -11,3 +11,13 @@ void ReceiveControl::SetHook(ReceiveHook hook) {
   hook_.store(hook);
   Wake();
 }
+
+namespace {
+
+thread_local const ReceiveControl* tServed = nullptr;  // the control this receive thread serves
+
+}  // namespace
+
+void ReceiveControl::ServeOnThisThread() const { tServed = this; }
+
+void* ReceiveControl::DeliveringContext() { return tServed ? tServed->HookContext() : nullptr; }

@@ -31,6 +31,18 @@ class ReceiveControl {
   // Sees every batch read, and a lost line; may be null. It must outlive the port.
   void SetTap(PortTap* tap) { tap_.store(tap); }
   PortTap* Tap() const { return tap_.load(); }
+  // What the hook needs to find its owner (a transaction state, a link):
+  // set before the hook, read by the hook through DeliveringContext().
+  void SetHookContext(void* context) { hookContext_.store(context); }
+  void* HookContext() const { return hookContext_.load(); }
+
+  // Called by a receive thread before its first delivery: from then on,
+  // DeliveringContext() on that thread answers this control's context.
+  void ServeOnThisThread() const;
+  // On a receive thread: the hook context of the port it serves; elsewhere
+  // (the main thread, a thread serving no port) null. Several ports, each
+  // with its own thread, so find their own owners through one plain hook.
+  static void* DeliveringContext();
 
   // Wakes the receive thread if it is waiting.
   void Wake() { waker_.Wake(); }
@@ -40,5 +52,6 @@ class ReceiveControl {
   std::atomic<int> chunkSize_{1};
   std::atomic<ReceiveHook> hook_{nullptr};
   std::atomic<PortTap*> tap_{nullptr};
+  std::atomic<void*> hookContext_{nullptr};
   SerialWaker waker_;
 };

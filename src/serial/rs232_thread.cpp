@@ -39,6 +39,7 @@ void RS232RXThread::Execute() {
   char pending[4096];
   size_t start = 0;
   size_t have = 0;
+  control_.ServeOnThisThread();
 
   while (!terminated_.load()) {
     const ReceiveHook hook = control_.Hook();

@@ -13,8 +13,8 @@
 //    WriteByte (each one whole write, never interleaved with another, in
 //    the order of the calls; the caller does not wait for transmission:
 //    see port_writer.h),
-//    SetChunkSize, SetReceiveHook, GetReceiveHook, GetChunkSize (atomics
-//    replaced whole);
+//    SetChunkSize, SetReceiveHook, GetReceiveHook, GetChunkSize,
+//    SetHookContext (atomics replaced whole);
 //  - SetPort and the destructor wait for the receive thread to end, so they
 //    must not be called from a receive hook.
 #pragma once
@@ -84,6 +84,12 @@ class SerialComms {
     return true;
   }
   ReceiveHook GetReceiveHook() const { return control_.Hook(); }
+  // The owner the hook finds through ReceivingContext(); null unless set.
+  // Set it before the hook that needs it. Any thread.
+  void SetHookContext(void* context) { control_.SetHookContext(context); }
+  // Inside a hook: the context set on the port whose receive thread calls
+  // it; null on any other thread.
+  static void* ReceivingContext() { return ReceiveControl::DeliveringContext(); }
 
   // The settings-store key under which this port's settings are kept.
   std::string RegistryKey;

@@ -1,0 +1,74 @@
+#include "cli/cli_station_report.h"
+
+#include <sys/stat.h>
+
+const char* const kStationHeader =
+    "port,device,usbSerial,module,result,confirmed,verified,of,seconds,message";
+
+namespace {
+
+// A day of rows at a busy station is a few megabytes; a file far beyond
+// that is not a station report.
+constexpr size_t kLargestReport = 64 * 1024 * 1024;
+
+std::string FirstLine(const std::string& text) {
+  std::string line = text.substr(0, text.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string CsvRow(const std::vector<std::string>& fields) {
+  std::string row;
+  for (size_t i = 0; i < fields.size(); ++i) row += (i ? "," : "") + CsvField(fields[i]);
+  return row + "\r\n";
+}
+
+std::string StationReportFile::Existing(std::string* why) const {
+  why->clear();
+  if (!Exists(path_)) return "";
+  std::string text;
+  *why = ReadWholeFile(path_, kLargestReport, &text);
+  if (!why->empty()) return "";
+  if (!text.empty() && FirstLine(text) != kStationHeader)
+    *why = path_ + " is not a station report (its first line is not \"" + kStationHeader +
+           "\"); name a new file";
+  return text;
+}
+
+std::string StationReportFile::Check() {
+  std::string why;
+  Existing(&why);
+  if (!why.empty()) return why;
+  const std::string cannot = file_.Open();
+  return cannot.empty() ? "" : "the station report cannot be written: " + cannot;
+}
+
+std::string StationReportFile::Append(const std::vector<StationRow>& rows) {
+  std::string why;
+  std::string text = Existing(&why);
+  if (!why.empty()) return why;
+  if (text.empty()) text = std::string(kStationHeader) + "\r\n";
+  if (text.back() != '\n') text += "\r\n";
+  for (const StationRow& r : rows)
+    text += CsvRow({r.port, r.device, r.usbSerial, r.module, r.result, r.confirmed, r.verified,
+                    r.of, r.seconds, r.message});
+  const std::string cannot = file_.Commit(text);
+  return cannot.empty() ? "" : "the station report cannot be written: " + cannot;
+}
