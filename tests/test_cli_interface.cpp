@@ -161,8 +161,10 @@ TEST(CliInterfaceTest, ManualPageListsWhatTheTableHolds) {
     for (const CliOptionEntry& option : entry.options) {
       const bool required = std::find(entry.required.begin(), entry.required.end(), option.name) !=
                             entry.required.end();
-      EXPECT_EQ(synopsis[entry.name].find("[" + option.name) == std::string::npos, required)
-          << option.name;
+      const std::string& shown = synopsis[entry.name];
+      const bool bracketed = shown.find("[" + option.name + " ") != std::string::npos ||
+                             shown.find("[" + option.name + "]") != std::string::npos;
+      EXPECT_EQ(!bracketed, required) << option.name;
     }
     for (const std::string& option : TableOptions(entry)) every.insert(option);
   }

@@ -136,6 +136,14 @@ TEST_F(CliJsonTest, EveryCommandPrintsOnlyEventsOfTheSchemaAndEndsWithOneResult)
   ASSERT_EQ(Events("command").size(), 1u);
   EXPECT_EQ(Events("command")[0]["outcome"], "mismatch");
   EXPECT_EQ(Events("command")[0]["mismatchAt"].toInt(), 8);
+  // Both at once: every event names its port, each module ends with its own.
+  Run("group-id --ports COM1,COM2 --pace-ms 5 12 34", 1, "module-failed");
+  ASSERT_EQ(Events("module").size(), 2u);
+  for (const QJsonObject& end : Events("module"))
+    EXPECT_EQ(end["ok"].toBool(), end["port"] == "COM1") << end["port"].toString().toStdString();
+  for (const std::string& line : last_)
+    EXPECT_NE(ObjectOf(line).contains("port"), ObjectOf(line)["event"] == "result") << line;
+  EXPECT_EQ(Events("result")[0]["modulesOk"].toInt(), 1);
 
   ModuleOptions silent;
   silent.silentAfter = 2;

@@ -1,9 +1,9 @@
 #include "cli/cli_output.h"
 
+#include <unistd.h>
+
 #include <QJsonDocument>
 #include <cstdio>
-
-#include <unistd.h>
 
 std::string EventLine(const QJsonObject& event) {
   return QJsonDocument(event).toJson(QJsonDocument::Compact).toStdString();

@@ -148,8 +148,8 @@ class StationOutput {
     const int filled = kWidth * std::min(done, total) / total;
     char text[96];
     std::snprintf(text, sizeof text, "%-6s [%s%s] %d/%d", stage.c_str(),
-                  std::string(filled, '#').c_str(), std::string(kWidth - filled, ' ').c_str(),
-                  done, total);
+                  std::string(filled, '#').c_str(), std::string(kWidth - filled, ' ').c_str(), done,
+                  total);
     states_[module] = text;
     Erase();
     Draw();
@@ -254,8 +254,8 @@ class InterruptRelay {
 };
 
 // One module's whole run, on its own thread.
-ModuleEnd WorkOn(const CliOptions& options, size_t module, bool askVersion,
-                 StationOutput& station, InterruptRelay& relay) {
+ModuleEnd WorkOn(const CliOptions& options, size_t module, bool askVersion, StationOutput& station,
+                 InterruptRelay& relay) {
   QElapsedTimer clock;
   clock.start();
   PortOutput output(station, module);
@@ -284,10 +284,9 @@ ModuleEnd WorkOn(const CliOptions& options, size_t module, bool askVersion,
 // A module's end: a "module" event, or its line in words.
 void SayModuleEnd(StationOutput& station, size_t module, const ModuleEnd& end, bool json,
                   bool askedVersion) {
-  const std::string state =
-      end.Ok() ? "ok in " + Seconds(end.seconds) + " s"
-               : "failed after " + Seconds(end.seconds) + " s" +
-                     (end.fault.empty() ? "" : ": " + ShownLine(end.fault));
+  const std::string state = end.Ok() ? "ok in " + Seconds(end.seconds) + " s"
+                                     : "failed after " + Seconds(end.seconds) + " s" +
+                                           (end.fault.empty() ? "" : ": " + ShownLine(end.fault));
   station.State(module, state);
   if (!json) return station.Line(module, state);
   QJsonObject event = end.counts;

@@ -42,9 +42,40 @@ inline const std::set<std::string>& CommandOutcomes() {
 
 inline const std::set<std::string>& StopCodes() {
   static std::set<std::string> codes = [] {
-    std::set<std::string> all = {"line-lost", "no-answer", "mismatch", "interrupted", "no-port",
-                                 "usage",     "file",      "port",     "taken-over"};
+    std::set<std::string> all = {"line-lost",  "no-answer",    "mismatch", "interrupted",
+                                 "no-port",    "usage",        "file",     "port",
+                                 "taken-over", "module-failed"};
     all.insert(CommandOutcomes().begin(), CommandOutcomes().end());
+    return all;
+  }();
+  return codes;
+}
+
+// The fields of a run's end: one module's ("result" of a run on one port,
+// "module" of a station run) or the station's, with `more` of its own.
+inline std::vector<Field> ResultFields(std::vector<Field> more) {
+  std::vector<Field> fields = {{"ok", kBool, true},
+                               {"exitStatus", kInt, true},
+                               {"stopped", kString | kNull, true, StopCodes()},
+                               {"confirmed", kInt, false},
+                               {"verified", kInt, false},
+                               {"read", kInt, false},
+                               {"of", kInt, false},
+                               {"valid", kInt, false},
+                               {"found", kInt, false},
+                               {"table", kString | kNull, false},
+                               {"notConfirmed", kArray, false},
+                               {"notSent", kArray, false},
+                               {"differ", kArray, false}};
+  fields.insert(fields.end(), more.begin(), more.end());
+  return fields;
+}
+
+// A module's result code in a station run (and its report's "result" column).
+inline const std::set<std::string>& ModuleResults() {
+  static std::set<std::string> codes = [] {
+    std::set<std::string> all = {"ok", "differ", "failed", "no-value"};
+    all.insert(StopCodes().begin(), StopCodes().end());
     return all;
   }();
   return codes;
@@ -91,20 +122,10 @@ inline const std::map<std::string, std::vector<Field>>& Events() {
         {"stableLink", kString | kNull, true}}},
       {"error", {{"message", kString, true}}},
       {"interrupted", {{"signal", kString, true, {"SIGINT", "SIGTERM"}}}},
-      {"result",
-       {{"ok", kBool, true},
-        {"exitStatus", kInt, true},
-        {"stopped", kString | kNull, true, StopCodes()},
-        {"confirmed", kInt, false},
-        {"verified", kInt, false},
-        {"read", kInt, false},
-        {"of", kInt, false},
-        {"valid", kInt, false},
-        {"found", kInt, false},
-        {"table", kString | kNull, false},
-        {"notConfirmed", kArray, false},
-        {"notSent", kArray, false},
-        {"differ", kArray, false}}},
+      {"result", ResultFields({{"modules", kInt, false}, {"modulesOk", kInt, false}})},
+      {"module", ResultFields({{"result", kString, true, ModuleResults()},
+                               {"seconds", kNumber, true},
+                               {"version", kString | kNull, false}})},
   };
   return events;
 }
@@ -134,6 +155,11 @@ inline std::string CheckCliEvent(const std::string& line) {
   if (schema == Events().end()) return "unknown event \"" + event + "\": " + line;
   for (const QString& key : object.keys()) {
     if (key == "event") continue;
+    // With several ports every event but the station's result names its own.
+    if (key == "port" && event != "result") {
+      if (!object[key].isString()) return event + ".port is not a text: " + line;
+      continue;
+    }
     const auto& fields = schema->second;
     if (std::none_of(fields.begin(), fields.end(),
                      [&](const Field& f) { return key == QLatin1String(f.name); }))
@@ -150,8 +176,10 @@ inline std::string CheckCliEvent(const std::string& line) {
         !field.codes.count(value.toString().toStdString()))
       return event + "." + field.name + " is no code of it: " + line;
   }
-  if (event == "result" && object["ok"].toBool() != (object["exitStatus"].toInt() == 0))
-    return "result: ok and exitStatus disagree: " + line;
+  if ((event == "result" || event == "module") &&
+      object["ok"].toBool() != (object["exitStatus"].toInt() == 0))
+    return event + ": ok and exitStatus disagree: " + line;
+  if (event == "module" && !object.contains("port")) return "module lacks port: " + line;
   return "";
 }
 
