@@ -110,6 +110,12 @@ void StreamRows(const StreamCost& megabyte, const StreamCost& steady, int steady
       "0 /s");
 }
 
+void StationRow(const CliStationFigures& station) {
+  Row("daxo-cli apply, 32 bytes verified, 4 modules at once", Format("%.3f s", station.manySeconds),
+      Format("%.3f s one module", station.oneSeconds), station.manySeconds / station.oneSeconds,
+      "<= 1.2");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,7 +123,7 @@ int main(int argc, char** argv) {
   if (RunStartupChild(argc, argv)) return 0;
   int samples = 5000, idleSeconds = 10, startupRuns = 21, logMegabytes = 50;
   int streamSeconds = 20;
-  bool startupOnly = false, streamsOnly = false;
+  bool startupOnly = false, streamsOnly = false, stationOnly = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--samples")) samples = std::max(100, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--idle-seconds")) idleSeconds = std::max(1, std::atoi(argv[i + 1]));
@@ -127,6 +133,12 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--stream-seconds"))
       streamSeconds = std::max(1, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--streams-only")) streamsOnly = std::atoi(argv[i + 1]) != 0;
+    if (!std::strcmp(argv[i], "--station-only")) stationOnly = std::atoi(argv[i + 1]) != 0;
+  }
+  if (stationOnly) {
+    const CliStationFigures station = CliStationApply(19200, 4, 3);
+    StationRow(station);
+    return 0;
   }
   if (streamsOnly) {
     EvalApplication app(argc, argv);
@@ -173,6 +185,7 @@ int main(int argc, char** argv) {
   const CalculatorFigures calc = MeasureCalculator();
   const ReceiveWindowCost receiveWindow = ReceiveWindowCostPerText(50, 50);
   const CliReadFigures cliRead = CliReadMemory(19200, 3);
+  const CliStationFigures station = CliStationApply(19200, 4, 3);
 
   char date[32];
   const std::time_t now = std::time(nullptr);
@@ -199,6 +212,7 @@ int main(int argc, char** argv) {
   Row("daxo-cli read-memory, 256 bytes, 19200 baud", Format("%.3f s", cliRead.seconds),
       Format("%.3f s wire time", cliRead.wireSeconds), cliRead.seconds / cliRead.wireSeconds,
       "<= 1.15");
+  StationRow(station);
   Row(Format("receive window, CPU per text, %.0f MiB in it", receiveWindow.fullMiB),
       Format("%.2f ms", receiveWindow.fullMs),
       Format("%.2f ms, the window empty", receiveWindow.emptyMs),

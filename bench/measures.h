@@ -49,6 +49,14 @@ struct CliReadFigures {
 };
 CliReadFigures CliReadMemory(int baud, int runs);
 
+struct CliStationFigures {
+  double manySeconds = 0;  // daxo-cli apply on `modules` modules at once (median)
+  double oneSeconds = 0;   // the same on one module
+};
+// A profile of 32 bytes applied (written and read back) by one daxo-cli
+// run on `modules` virtual modules paced at `baud`, beside one module.
+CliStationFigures CliStationApply(int baud, int modules, int runs);
+
 struct ReceiveWindowCost {
   double emptyMs = 0;  // processor time per received text, the receive window empty
   double fullMs = 0;   // the same with `fullMiB` of text in it

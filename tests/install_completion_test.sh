@@ -43,9 +43,10 @@ completes() {
 }
 completes "write-memory" daxo-cli wr
 completes "calibrate custom-baud channel-plan" daxo-cli c
-completes "--port --pace-ms" daxo-cli group-id --p
+completes "--port --ports --pace-ms" daxo-cli group-id --p
 completes "--verify" daxo-cli frequency-reset --v
 completes "COM7" daxo-cli send --port ""
+completes "COM5,COM7" daxo-cli send --ports "COM5,"
 completes "TS TRS" daxo-cli send --type T
 completes "higher" daxo-cli frequency-reset --set h
 echo "the installed completion completes commands, options and COM names"

@@ -8,8 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <climits>
-#include <map>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -162,14 +162,14 @@ TEST_F(CliStationTest, FaultsBeforeTheWorkTouchNoModule) {
 
 TEST_F(CliStationTest, EachModuleGetsItsOwnFileAndAPortThatDoesNotOpenFailsAlone) {
   for (int n : {1, 2}) Module(n).SetMemory(0x20, static_cast<uint8_t>(0xA0 + n));
-  CliRun run = Run("read-memory --ports COM1,COM2 --from 0x20 --to 0x20 -o " +
-                   Temp("backup-{port}.hex"));
+  CliRun run =
+      Run("read-memory --ports COM1,COM2 --from 0x20 --to 0x20 -o " + Temp("backup-{port}.hex"));
   EXPECT_EQ(run.status, 0) << run.output;
   for (int n : {1, 2}) {
     MemoryBytes read;
     FileError fault;
-    ASSERT_TRUE(ParseIntelHex(FileText(Temp("backup-COM" + std::to_string(n) + ".hex")), &read,
-                              &fault));
+    ASSERT_TRUE(
+        ParseIntelHex(FileText(Temp("backup-COM" + std::to_string(n) + ".hex")), &read, &fault));
     EXPECT_EQ(read, (MemoryBytes{{0x20, 0xA0 + n}})) << n;
   }
 
@@ -216,12 +216,9 @@ TEST(StationReportTest, FieldsAreQuotedWhereTheyMustBe) {
   const struct {
     std::string text, field;
   } cases[] = {
-      {"plain words", "plain words"},
-      {"", ""},
-      {"0x10, 0x11", "\"0x10, 0x11\""},
-      {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"two\r\nlines", "\"two\r\nlines\""},
-      {"Grüße", "Grüße"},
+      {"plain words", "plain words"},       {"", ""},
+      {"0x10, 0x11", "\"0x10, 0x11\""},     {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\r\nlines", "\"two\r\nlines\""}, {"Grüße", "Grüße"},
   };
   for (const auto& c : cases) EXPECT_EQ(CsvField(c.text), c.field) << c.text;
   EXPECT_EQ(CsvRow({"a", "b,c", ""}), "a,\"b,c\",\r\n");
