@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <atomic>
 #include <climits>
 #include <fstream>
 #include <map>
@@ -14,11 +15,13 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/cli_station_report.h"
 #include "cli_run.h"
 #include "profile/intel_hex.h"
+#include "pty.h"
 #include "temp_dir.h"
 #include "virtual_module.h"
 
@@ -210,6 +213,32 @@ TEST_F(CliStationTest, AnInterruptStopsEveryModuleAfterItsCommandInFlight) {
   }
   EXPECT_NE(run.output.find("COM11: stopped: "), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("COM12: stopped: "), std::string::npos) << run.output;
+}
+
+// Standard error on a terminal (a pseudo-terminal here): a line per module,
+// drawn again in place as the modules go, while standard output stays plain.
+TEST_F(CliStationTest, OnATerminalEachModuleHasALineUpdatedInPlace) {
+  Pty terminal;
+  std::string drawn;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {  // drained as it comes, so the program never waits on it
+    while (!done.load()) drawn += terminal.Read(50);
+  });
+  const CliRun run =
+      Cli(ports_.Path(), "write-memory --ports COM1,COM2 --pace-ms 5 " + Temp("image.hex"), "",
+          "2>'" + terminal.SlavePath() + "'");
+  done = true;
+  reader.join();
+  drawn += terminal.Read(50);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find('\033'), std::string::npos) << run.output;
+  EXPECT_NE(drawn.find("\033[2A"), std::string::npos) << drawn;  // back over the two lines
+  EXPECT_NE(drawn.find("COM1  write  ["), std::string::npos) << drawn;
+  // The last drawing: both modules' ends, one line each.
+  const std::string last = drawn.substr(drawn.rfind("\033[2A"));
+  EXPECT_TRUE(std::regex_search(
+      last, std::regex("COM1  ok in [0-9.]+ s\n[\\s\\S]*COM2  ok in [0-9.]+ s\n")))
+      << last;
 }
 
 TEST(StationReportTest, FieldsAreQuotedWhereTheyMustBe) {

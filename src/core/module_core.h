@@ -9,9 +9,10 @@
 // reported through ModuleEvents; log lines go through Transaction.LogLine.
 //
 // Use: build it with the five tickers, a ModuleEvents and a way to reach
-// the port; set Transaction.LogLine and Transaction.ShowFastAck; bind the
-// port to Transaction (Transaction.BindPort) or, for the window's one
-// conversation, make Transactions point to Transaction.
+// the port; bind the port to Transaction with the front end's sinks (its
+// log lines, the fast-ack state and what arrives between transactions:
+// Transaction.BindPort) or, for the window's one conversation, let
+// Transaction serve the ports bound to none (Transaction.ServeUnboundPorts).
 //
 // Threading: every operation runs on one thread (the main thread, or the
 // thread of a link that drives one of several modules); the

@@ -38,9 +38,7 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1(QWidget* parent, const std::string& recordPath)
     : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()) {
   Form1 = this;
-  Transaction.LogLine = &TForm1::RxHook;
-  Transaction.ShowFastAck = &TForm1::ShowFastAck;
-  Transactions = &Transaction;
+  Transaction.ServeUnboundPorts({&TForm1::RxHook, &TForm1::ShowFastAck, nullptr});
   {
     const QuietListFonts quiet;  // the lists build their drop-downs when first needed
     ui->setupUi(this);

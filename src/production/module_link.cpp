@@ -28,7 +28,6 @@ ModuleLink::ModuleLink(ProgrammerListener* listener)
   QObject::connect(&readAll_, &QTimer::timeout, [this] { core_.ReadAllTick(); });
   QObject::connect(&writeJob_, &QTimer::timeout, [this] { core_.WriteJobTick(); });
   QObject::connect(&blindWrite_, &QTimer::timeout, [this] { core_.BlindWriteTick(); });
-  core_.Transaction.LogLine = [this](const char* data, int count) { LogLine(data, count); };
 }
 
 ModuleLink::~ModuleLink() {
@@ -61,7 +60,8 @@ bool ModuleLink::Open(const std::string& portName, int baud, std::string* error)
     // No hook yet, so the receive thread has read none of it.
     port->DiscardInput();
     core_.Transaction.BindPort(
-        *port, [this](const char* data, int count) { OutsideTransaction(data, count); });
+        *port, {[this](const char* data, int count) { LogLine(data, count); }, nullptr,
+                [this](const char* data, int count) { OutsideTransaction(data, count); }});
     port_ = std::move(port);
     // Ten of the window's write ticks, whatever the pace; longer where the
     // line is slow.

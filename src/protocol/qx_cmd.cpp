@@ -6,13 +6,24 @@
 
 TransactionState* Transactions = nullptr;
 
-void TransactionState::BindPort(SerialComms& port, std::function<void(const char*, int)> between) {
+void TransactionState::BindPort(SerialComms& port, Sinks sinks) {
   {
     std::lock_guard<std::mutex> lock(Lock);
-    Between = std::move(between);
+    LogLine = std::move(sinks.logLine);
+    ShowFastAck = std::move(sinks.showFastAck);
+    Between = std::move(sinks.between);
   }
   port.SetHookContext(this);
   port.SetReceiveHook(&QX_CMD::BetweenHook);
+}
+
+void TransactionState::ServeUnboundPorts(Sinks sinks) {
+  {
+    std::lock_guard<std::mutex> lock(Lock);
+    LogLine = std::move(sinks.logLine);
+    ShowFastAck = std::move(sinks.showFastAck);
+  }
+  Transactions = this;
 }
 
 TransactionState* TransactionState::Serving() {

@@ -63,12 +63,22 @@ struct TransactionState {
   // A bound port's bytes that arrive outside any transaction (BindPort).
   std::function<void(const char* data, int count)> Between;
 
+  // What a front end hears from its transactions, set in one call.
+  struct Sinks {
+    std::function<void(const char* data, int count)> logLine;  // LogLine
+    std::function<void(bool checked)> showFastAck;             // ShowFastAck
+    std::function<void(const char* data, int count)> between;  // Between (BindPort only)
+  };
   // Main thread, before the port's first transaction: this state serves
-  // `port` alone. Its hook context becomes this state, so TransactionHook
-  // finds it whatever the global Transactions holds, and its receive hook
-  // hands what arrives outside a transaction to `between`. Each port of a
-  // program that drives several modules at once is bound so.
-  void BindPort(SerialComms& port, std::function<void(const char*, int)> between);
+  // `port` alone, with `sinks`. Its hook context becomes this state, so
+  // TransactionHook finds it whatever the global Transactions holds, and
+  // its receive hook hands what arrives outside a transaction to
+  // sinks.between. Each port of a program that drives several modules at
+  // once is bound so.
+  void BindPort(SerialComms& port, Sinks sinks);
+  // Main thread: this state, with `sinks`, serves every port bound to none
+  // (the global Transactions): the window's one conversation.
+  void ServeUnboundPorts(Sinks sinks);
   // The state a receive thread's chunk belongs to: its port's bound state,
   // else the global Transactions (the window's).
   static TransactionState* Serving();
