@@ -6,12 +6,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
-#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "cli/cli_codes.h"
 #include "cli/cli_commands.h"
@@ -19,6 +20,7 @@
 #include "cli/cli_output.h"
 #include "cli/cli_session.h"
 #include "cli/cli_station_report.h"
+#include "common/main_thread_queue.h"
 #include "production/result_text.h"
 #include "serial/port_info.h"
 
@@ -213,15 +215,15 @@ class PortOutput final : public CliOutput {
 };
 
 // Where an interrupt reaches the modules' threads: each publishes its
-// session and an object living on its thread while it works, and the main
-// thread queues the interrupt to that object, so the session hears it on
-// its own thread.
+// session and a queue living on its thread while it works, and the main
+// thread posts the interrupt to that queue, so the session hears it on its
+// own thread.
 class InterruptRelay {
  public:
   explicit InterruptRelay(size_t modules) : slots_(modules) {}
 
   // On a module's thread, before its work; false when the run was already interrupted.
-  bool Join(size_t module, QObject* anchor, CliSession* session) {
+  bool Join(size_t module, MainThreadQueue* anchor, CliSession* session) {
     std::lock_guard<std::mutex> lock(mutex_);
     slots_[module] = {anchor, session};
     return !interrupted_;
@@ -238,14 +240,13 @@ class InterruptRelay {
     for (const Slot& slot : slots_) {
       if (!slot.anchor) continue;
       CliSession* session = slot.session;
-      QMetaObject::invokeMethod(
-          slot.anchor, [session] { session->Interrupt(); }, Qt::QueuedConnection);
+      slot.anchor->Post([session] { session->Interrupt(); });
     }
   }
 
  private:
   struct Slot {
-    QObject* anchor = nullptr;
+    MainThreadQueue* anchor = nullptr;  // lives on the module's thread
     CliSession* session = nullptr;
   };
   std::mutex mutex_;
@@ -260,7 +261,7 @@ ModuleEnd WorkOn(const CliOptions& options, size_t module, bool askVersion, Stat
   clock.start();
   PortOutput output(station, module);
   CliSession session(options, &output);
-  QObject anchor;
+  MainThreadQueue anchor(nullptr);  // built here: what is posted to it runs on this thread
   ModuleEnd end;
   if (!relay.Join(module, &anchor, &session)) session.Interrupt();
   end.status = session.CheckOptions();
@@ -376,22 +377,26 @@ int RunStation(const CliOptions& options, const std::vector<std::string>& ports)
   std::vector<CliOptions> perPort;
   for (const std::string& port : ports) perPort.push_back(OptionsForPort(options, port));
 
+  // Plain threads, joined before their results are read, and queues of our
+  // own between them, so the thread checker sees every handover; each
+  // thread makes its own event loop.
   QEventLoop allDone;
-  size_t running = ports.size();
-  std::vector<std::unique_ptr<QThread>> threads;
+  MainThreadQueue mainThread(nullptr);
+  std::atomic<size_t> running{ports.size()};
+  std::vector<std::thread> threads;
+  CliInterrupt interrupt([&relay](int) { relay.Interrupt(); });
   for (size_t i = 0; i < ports.size(); ++i) {
-    threads.emplace_back(QThread::create([&, i] {
-      ends[i] = WorkOn(perPort[i], i, askVersion, station, relay);
-      SayModuleEnd(station, i, ends[i], json, askVersion);
-    }));
-    QObject::connect(threads.back().get(), &QThread::finished, &allDone, [&] {
-      if (--running == 0) allDone.quit();
+    threads.emplace_back([&, i] {
+      {
+        const QEventLoop ownLoop;  // the thread's event dispatcher, before its timers
+        ends[i] = WorkOn(perPort[i], i, askVersion, station, relay);
+        SayModuleEnd(station, i, ends[i], json, askVersion);
+      }
+      if (--running == 0) mainThread.Post([&allDone] { allDone.quit(); });
     });
   }
-  CliInterrupt interrupt([&relay](int) { relay.Interrupt(); });
-  for (auto& thread : threads) thread->start();
-  if (running > 0) allDone.exec();
-  for (auto& thread : threads) thread->wait();
+  allDone.exec();
+  for (std::thread& thread : threads) thread.join();
   station.Close();
 
   CliReport report(json, options.command);
