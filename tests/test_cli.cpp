@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "cli_run.h"
+#include "file_text.h"
 #include "freq/cc1000_calc.h"
 #include "freq/frequency_sets.h"
 #include "memory/channel_table.h"
@@ -52,13 +53,6 @@ TEST(CliTest, NoPortAndWrongCommandsSayWhatToDo) {
     EXPECT_EQ(run.status, 2) << wrong;
     EXPECT_NE(run.output.find("; see: daxo-cli "), std::string::npos) << run.output;
   }
-}
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 void WriteFile(const std::string& path, const std::string& text) {

@@ -17,6 +17,7 @@
 #include "cli/cli_table.h"
 #include "cli_json_schema.h"
 #include "cli_run.h"
+#include "file_text.h"
 #include "temp_dir.h"
 
 namespace {
@@ -31,13 +32,6 @@ CliRun Shell(const std::string& command) {
   const int status = ::pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
-}
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // A manual page's line as it reads: font changes dropped, "\-" as "-", and

@@ -20,19 +20,13 @@
 
 #include "cli/cli_station_report.h"
 #include "cli_run.h"
+#include "file_text.h"
 #include "profile/intel_hex.h"
 #include "pty.h"
 #include "temp_dir.h"
 #include "virtual_module.h"
 
 namespace {
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The rows of a station report, each split into its fields (no field of
 // these tests holds a comma, so a plain split will do).

@@ -12,17 +12,11 @@
 
 #include "common/whole_file.h"
 #include "core/traffic_record.h"
+#include "file_text.h"
 #include "special_files.h"
 #include "temp_dir.h"
 
 namespace {
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "cli_run.h"
+#include "file_text.h"
 #include "memory/memory_map.h"
 #include "page_test.h"
 #include "profile/module_profile.h"
@@ -19,13 +20,6 @@
 #include "temp_dir.h"
 
 namespace {
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class ModuleProfilesTest : public PageTest {
  protected:

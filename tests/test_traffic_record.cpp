@@ -11,14 +11,10 @@
 
 #include "core/link_stats.h"
 #include "core/traffic_record.h"
+#include "file_text.h"
 #include "temp_dir.h"
 
 namespace {
-
-std::string FileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 // Sets the time zone for one test; the old one is back (and in force) after it.
 struct TimeZone {

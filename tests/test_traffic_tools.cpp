@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "core/link_stats.h"
+#include "file_text.h"
 #include "main/link_stats_window.h"
 #include "main/log_menu.h"
 #include "main/log_view.h"
@@ -29,11 +30,6 @@
 #include "special_files.h"
 
 namespace {
-
-std::string FileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
