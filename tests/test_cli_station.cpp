@@ -181,6 +181,10 @@ TEST_F(CliStationTest, EachModuleGetsItsOwnFileAndAPortThatDoesNotOpenFailsAlone
   }
   EXPECT_EQ(results, (std::map<std::string, std::string>{{"COM1", "ok"}, {"COM9", "port"}}))
       << run.output;
+  // Alone, it is the run's port error, with or without a report.
+  run = Run("send --port COM9 QX_CMD#T3 --report " + Temp("alone.csv"));
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_EQ(Rows(FileText(Temp("alone.csv"))).size(), 2u);
 }
 
 TEST_F(CliStationTest, AnInterruptStopsEveryModuleAfterItsCommandInFlight) {

@@ -400,13 +400,16 @@ int RunStation(const CliOptions& options, const std::vector<std::string>& ports)
   station.Close();
 
   CliReport report(json, options.command);
+  // A usage or file fault is the run's (exit status 2); so is a port that
+  // does not open when it is the only one, as in a run without --report.
   bool usageOrFile = false;
   size_t ok = 0;
   for (const ModuleEnd& end : ends) {
     ok += end.Ok();
-    if (end.stopped == stop_code::kUsage || end.stopped == stop_code::kFile) {
+    if (end.stopped == stop_code::kUsage || end.stopped == stop_code::kFile ||
+        (end.stopped == stop_code::kPort && ports.size() == 1)) {
       usageOrFile = true;
-      report.Stopped(end.stopped);  // the same fault on every port: the run's
+      report.Stopped(end.stopped);
     }
   }
   if (stationReport) {
