@@ -24,6 +24,7 @@
 #include "main/status_display.h"
 #include "memory/memory_map.h"
 #include "page_test.h"
+#include "protocol/command_texts.h"
 
 namespace {
 
@@ -121,8 +122,14 @@ TEST_P(StatusLineTest, OffShowsNothingOnTellsHowItEnded) {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   const size_t last = expected.find("{last}");
   if (last != std::string::npos) {
+    // The job's last command, as the module received it: it has echoed it
+    // before the job could end, where storing the byte may still be to come.
     const int address = memory_map::kFirstTransmitBlock + memory_map::kChannelTableBytes - 1;
-    expected.replace(last, 6, WritesFrom(address, 1).front());
+    const std::string prefix = commands::MemoryWrite(address, "");
+    const std::string received = module_.Received();
+    const size_t at = received.rfind(prefix);
+    ASSERT_NE(at, std::string::npos) << received;
+    expected.replace(last, 6, received.substr(at, prefix.size() + 2));
   }
   if (!on) {
     EXPECT_TRUE(label->isHidden());
