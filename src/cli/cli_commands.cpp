@@ -1,9 +1,6 @@
 #include "cli/cli_commands.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -78,31 +75,13 @@ class OutputFile {
 void ReportReply(CliSession& s) {
   constexpr int kQuietMs = 300;
   constexpr int kReplyWindowMs = 2000;
-  std::string reply;
-  bool cutShort = false;
-  QDeadlineTimer window(kReplyWindowMs);
-  for (int quietMs = 0; quietMs < kQuietMs && !s.Interrupted();) {
-    if (window.hasExpired()) {
-      cutShort = true;
-      break;
-    }
-    QEventLoop wait;
-    QTimer::singleShot(50, &wait, &QEventLoop::quit);
-    wait.exec();
-    size_t dropped = 0;
-    const std::string more = s.Link().TakeReceived(&dropped);
-    quietMs = more.empty() ? quietMs + 50 : 0;
-    reply += more.substr(0, ModuleLink::kReceivedLimit - reply.size());
-    if (dropped > 0 || reply.size() >= ModuleLink::kReceivedLimit) {
-      cutShort = true;
-      break;
-    }
-  }
-  if (!cutShort) {
+  CliSession::ReplyEnd end;
+  const std::string reply = s.CollectReply(kQuietMs, kReplyWindowMs, nullptr, &end);
+  if (end != CliSession::ReplyEnd::TimeLimit && end != CliSession::ReplyEnd::SizeLimit) {
     if (!reply.empty()) s.Report().Reply(reply);
     return;
   }
-  const bool full = reply.size() >= ModuleLink::kReceivedLimit;
+  const bool full = end == CliSession::ReplyEnd::SizeLimit;
   const std::string after = full ? std::to_string(reply.size()) + " bytes"
                                  : std::to_string(kReplyWindowMs / 1000) + " s (" +
                                        std::to_string(reply.size()) + " bytes)";

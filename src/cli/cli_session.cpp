@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 
 #include "cli/cli_codes.h"
 #include "production/result_text.h"
@@ -57,33 +58,50 @@ int CliSession::Open() {
   return 0;
 }
 
+std::string CliSession::CollectReply(int quietMs, int windowMs,
+                                     const std::function<bool(const std::string&)>& complete,
+                                     ReplyEnd* end) {
+  constexpr int kStepMs = 20;
+  std::string reply;
+  *end = ReplyEnd::Quiet;
+  QDeadlineTimer window(windowMs);
+  for (int quiet = 0; quiet < quietMs && !interrupted_;) {
+    if (window.hasExpired()) {
+      *end = ReplyEnd::TimeLimit;
+      break;
+    }
+    QEventLoop wait;
+    QTimer::singleShot(kStepMs, &wait, &QEventLoop::quit);
+    wait.exec();
+    size_t dropped = 0;
+    const std::string more = link_.TakeReceived(&dropped);
+    quiet = more.empty() ? quiet + kStepMs : 0;
+    reply += more.substr(0, ModuleLink::kReceivedLimit - reply.size());
+    if (dropped > 0 || reply.size() >= ModuleLink::kReceivedLimit) {
+      *end = ReplyEnd::SizeLimit;
+      break;
+    }
+    if (complete && complete(reply)) {
+      *end = ReplyEnd::Complete;
+      break;
+    }
+  }
+  return reply;
+}
+
 std::string CliSession::AskVersion() {
   if (moduleType_ == ModuleType::TransmitOnly || Open() != 0) return "";
   // A version text is one short line: it ends at its line end, or when the
-  // line has been quiet a while, and never waits longer than the window.
-  constexpr int kQuietMs = 300;
-  constexpr int kWindowMs = 1000;
-  constexpr int kStepMs = 20;
+  // line has been quiet a while, and never waits longer than a second.
   report_.SetQuiet(true);
   const CommandResult asked = link_.Programmer().SendDirect(commands::kVersionQuery);
-  std::string reply;
-  if (asked.Confirmed()) {
-    QDeadlineTimer window(kWindowMs);
-    for (int quietMs = 0; quietMs < kQuietMs && !window.hasExpired() && !interrupted_;) {
-      QEventLoop wait;
-      QTimer::singleShot(kStepMs, &wait, &QEventLoop::quit);
-      wait.exec();
-      const std::string more = link_.TakeReceived();
-      quietMs = more.empty() ? quietMs + kStepMs : 0;
-      reply += more;
-      const size_t end = reply.find("\r\n");
-      if (end != std::string::npos) {
-        reply.resize(end);
-        break;
-      }
-    }
-  }
   report_.SetQuiet(false);
+  if (!asked.Confirmed()) return "";
+  ReplyEnd end;
+  std::string reply = CollectReply(
+      300, 1000, [](const std::string& got) { return got.find("\r\n") != std::string::npos; },
+      &end);
+  reply.resize(std::min(reply.size(), reply.find("\r\n")));
   while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n')) reply.pop_back();
   return reply;
 }

@@ -6,6 +6,7 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ class CliSession {
   // open it stays so; after a failed open it answers the same status
   // without saying it again.
   int Open();
+  // What the module says after a command, taken as it arrives outside any
+  // transaction: until the line has been quiet for `quietMs`, `complete`
+  // (when given) holds for what came, or the run is interrupted; cut
+  // short after `windowMs` or ModuleLink::kReceivedLimit bytes on a line
+  // that never falls quiet. *end says which.
+  enum class ReplyEnd { Quiet, Complete, TimeLimit, SizeLimit };
+  std::string CollectReply(int quietMs, int windowMs,
+                           const std::function<bool(const std::string&)>& complete, ReplyEnd* end);
   // The text the module answers to the version query, without its line
   // end; "" when it does not answer with one (a transmit-only module is
   // not asked). Opens the port; shows nothing of the exchange.
