@@ -68,11 +68,14 @@ TEST_F(CommunicationPageTest, OncePerSecondOnlyWhileThePageShows) {
   ui_.CheckBox5->setChecked(true);
   form_.Timer8Timer();  // on the Simple Settings page: nothing
   EXPECT_EQ(module_.Received(), "");
+  EXPECT_FALSE(LinkTestTimer(form_)->isActive());  // nothing to send: nothing wakes the window
   ShowPage();
+  EXPECT_TRUE(LinkTestTimer(form_)->isActive());
   form_.Timer8Timer();
   form_.Timer8Timer();
   EXPECT_TRUE(ModuleReceived("TT"));
   ui_.CheckBox5->setChecked(false);
+  EXPECT_FALSE(LinkTestTimer(form_)->isActive());
   form_.Timer8Timer();
   EXPECT_EQ(LinkTestTimer(form_)->interval(), 1000);
   ui_.CheckBox5->setChecked(true);

@@ -262,7 +262,7 @@ TEST_F(MainWindowTest, TimersIntervalsAndStates) {
   const Timer timers[] = {
       {"Timer1", 1, false}, {"Timer2", 50, false},       {"Timer3", 60, false},
       {"Timer5", 1, false}, {"TS_CMD_Timer", 60, false}, {"Timer6", 150, false},
-      {"Timer7", 1, false}, {"Timer8", 1000, true},
+      {"Timer7", 1, false}, {"Timer8", 1000, false},  // runs while the link test sends
   };
   for (const Timer& t : timers) {
     SCOPED_TRACE(t.name);

@@ -133,6 +133,11 @@ void TForm1::ConnectHandlers() {
   on(Timer2, &QTimer::timeout, &TForm1::Timer2Timer);
   on(TS_CMD_Timer, &QTimer::timeout, &TForm1::TS_CMD_TimerTimer);
   on(Timer8, &QTimer::timeout, &TForm1::Timer8Timer);
+  connect(Timer8, &QTimer::timeout, this, [this] {
+    if (Timer8->interval() != 1000) Timer8->setInterval(1000);  // after the first, shorter wait
+  });
+  connect(ui->CheckBox5, &QCheckBox::toggled, this, &TForm1::ArmLinkTestTimer);
+  connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TForm1::ArmLinkTestTimer);
   on(Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
   on(Timer3, &QTimer::timeout, &TForm1::Timer3Timer);
   on(Timer6, &QTimer::timeout, &TForm1::Timer6Timer);
@@ -234,7 +239,8 @@ void TForm1::CreateTimers() {
   TS_CMD_Timer = CreateTimer(this, "TS_CMD_Timer", rhythm::kDelayedAckMs, false);
   Timer6 = CreateTimer(this, "Timer6", rhythm::kBlindWriteMs, false);
   Timer7 = CreateTimer(this, "Timer7", 1, false);
-  Timer8 = CreateTimer(this, "Timer8", 1000, true);
+  Timer8 = CreateTimer(this, "Timer8", 1000, false);  // armed by ArmLinkTestTimer
+  linkTestRhythm_.start();
   timer1Ticker_.Bind(Timer1);
   timer2Ticker_.Bind(Timer2);
   timer3Ticker_.Bind(Timer3);

@@ -19,6 +19,7 @@
 // window's construction until its destruction.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -227,6 +228,9 @@ class TForm1 : public QMainWindow {
   // Shows each finished entry on the page that is showing.
   void FlushPort1();
   void FlushPort2();
+  // Runs Timer8 only while a tick can send, on the rhythm it has had since
+  // the window was made.
+  void ArmLinkTestTimer();
   static void ShowFastAck(bool checked);
   void SetChannelEntry(int channel);
   // What several pages share (tform1_page_helpers.cpp).
@@ -243,6 +247,7 @@ class TForm1 : public QMainWindow {
 
   std::unique_ptr<WindowTools> tools_;
   QString actionCaption_;
+  QElapsedTimer linkTestRhythm_;  // Timer8's ticks fall on whole seconds from here
 };
 
 extern TForm1* Form1;

@@ -61,6 +61,22 @@ void TForm1::Timer8Timer() {
   }
 }
 
+// A tick sends only with "Transmit 1/Second" ticked on Communication Mode, so
+// the timer runs only then and an idle window is never woken. Armed again, its
+// first tick waits for the next whole second from the window's start: the
+// ticks fall where a timer running since then would put them.
+void TForm1::ArmLinkTestTimer() {
+  const bool sends = ui->CheckBox5->isChecked() && ActivePageCaption() == "Communication Mode";
+  constexpr qint64 kPeriodMs = 1000;
+  if (!sends) {
+    Timer8->stop();
+    Timer8->setInterval(kPeriodMs);
+    return;
+  }
+  if (Timer8->isActive()) return;
+  Timer8->start(static_cast<int>(kPeriodMs - linkTestRhythm_.elapsed() % kPeriodMs));
+}
+
 void TForm1::CheckBox4Click() {
   const bool echo = ui->CheckBox4->isChecked();
   QRect window = ui->RichEdit1->geometry();
