@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
         {"offscreen", StartupDisplay::Offscreen}};
     if (xvfb.Running()) displays.push_back({"Xvfb", StartupDisplay::Xvfb});
     for (const auto& [name, display] : displays) {
-      const StartupRow row{name, Startups(SelfPath(), display, startupRuns)};
+      const StartupRow row{name, Startups(display, startupRuns)};
       startups.push_back(row);
     }
     if (startupOnly) {

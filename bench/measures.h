@@ -88,7 +88,7 @@ struct StartupSet {
 // minimal window with text (the toolkit's floors), each in fresh processes
 // of `self`, on the offscreen platform or on the X server of an XvfbServer.
 // The three start in turn, so that a busy spell of the machine falls on all.
-StartupSet Startups(const std::string& self, StartupDisplay display, int runs);
+StartupSet Startups(StartupDisplay display, int runs);
 
 // An X server for the start-up children while it lives, when Xvfb is installed.
 class XvfbServer {

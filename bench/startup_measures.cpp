@@ -1,25 +1,19 @@
-// Measurements in fresh processes of the report itself: start-up time and
-// peak memory of the program with stored settings, beside a bare Qt window
-// and a minimal window with text (a label, a line edit and a list), on the
-// offscreen platform and on an X server (Xvfb) when one can be started; and
-// the memory that text logged into the activity log costs.
+// Measurements in fresh processes: start-up time and peak memory of the
+// program with stored settings (bench_startup_program, linked as daxo-eval
+// is), beside a bare Qt window and a minimal window with text (a label, a
+// line edit and a list; bench_startup_reference, linked with Qt Widgets
+// alone), on the offscreen platform and on an X server (Xvfb) when one can
+// be started; and the memory that text logged into the activity log costs.
 //
 // A start-up child takes the parent's clock reading at the spawn and
 // reports how long it took to its first shown and painted window.
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QTest>
-#include <QVBoxLayout>
-#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -38,7 +32,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kChildFlag = "--startup-child";
 constexpr const char* kLogMemoryFlag = "--log-memory-child";
 constexpr int kXvfbDisplay = 97;
 
@@ -47,36 +40,22 @@ long long Now() {
       .count();
 }
 
-// Shows `window`, waits until it is exposed and painted, and prints the
-// time since `spawnedNs` and the peak resident memory.
-int ReportShown(QWidget& window, long long spawnedNs) {
-  window.show();
-  if (!QTest::qWaitForWindowExposed(&window)) return 1;
-  QCoreApplication::processEvents();
-  struct rusage usage;
-  ::getrusage(RUSAGE_SELF, &usage);
-  std::printf("%f %ld\n", (Now() - spawnedNs) / 1e6, usage.ru_maxrss);
-  return 0;
-}
-
 std::string PlatformPrefix(StartupDisplay display) {
   if (display == StartupDisplay::Offscreen) return "env QT_QPA_PLATFORM=offscreen ";
   return "env QT_QPA_PLATFORM=xcb DISPLAY=:" + std::to_string(kXvfbDisplay) + " ";
 }
 
-// One start of a child of the given kind: its time to the first painted
-// window and its peak memory.
-std::pair<double, double> SpawnOnce(const std::string& self, const char* kind,
-                                    StartupDisplay display) {
-  const std::string command =
-      PlatformPrefix(display) + self + " " + kChildFlag + " " + kind + " " + std::to_string(Now());
+// One start of a child (its command without the clock reading): its time
+// to the first painted window and its peak memory.
+std::pair<double, double> SpawnOnce(const std::string& start, StartupDisplay display) {
+  const std::string command = PlatformPrefix(display) + start + " " + std::to_string(Now());
   FILE* child = ::popen(command.c_str(), "r");
   double t = 0;
   long peak = 0;
   const bool read = child && std::fscanf(child, "%lf %ld", &t, &peak) == 2;
   if (child) ::pclose(child);
   if (!read) {
-    std::fprintf(stderr, "bench_report: the %s start-up child failed\n", kind);
+    std::fprintf(stderr, "bench_report: the start-up child failed: %s\n", start.c_str());
     std::exit(1);
   }
   return {t, static_cast<double>(peak)};
@@ -87,20 +66,6 @@ StartupFigures Median(std::vector<double> ms, std::vector<double> kib) {
   std::sort(kib.begin(), kib.end());
   return {ms[ms.size() / 2], kib[kib.size() / 2]};
 }
-
-// A label, a line edit and a list: the least a window with text shows.
-class MinimalTextWindow : public QWidget {
- public:
-  MinimalTextWindow() {
-    resize(684, 528);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Port:"), this));
-    layout->addWidget(new QLineEdit(QStringLiteral("COM1"), this));
-    auto* list = new QListWidget(this);
-    for (int i = 1; i <= 20; ++i) list->addItem(QStringLiteral("COM%1").arg(i));
-    layout->addWidget(list);
-  }
-};
 
 double ResidentMiB() {
   long pages = 0, resident = 0;
@@ -161,12 +126,14 @@ int LogMemoryChild(int argc, char** argv, int megabytes) {
 
 }  // namespace
 
-StartupSet Startups(const std::string& self, StartupDisplay display, int runs) {
-  const char* kinds[] = {"program", "minimal", "minimal-text"};
+StartupSet Startups(StartupDisplay display, int runs) {
+  const std::string children[] = {DAXO_STARTUP_PROGRAM,
+                                  std::string(DAXO_STARTUP_REFERENCE) + " bare",
+                                  std::string(DAXO_STARTUP_REFERENCE) + " text"};
   std::vector<double> ms[3], kib[3];
   for (int i = 0; i < runs; ++i) {
     for (int k = 0; k < 3; ++k) {
-      const auto [t, peak] = SpawnOnce(self, kinds[k], display);
+      const auto [t, peak] = SpawnOnce(children[k], display);
       ms[k].push_back(t);
       kib[k].push_back(peak);
     }
@@ -220,23 +187,5 @@ LogMemoryFigures LogMemory(const std::string& self, int megabytes) {
 bool RunStartupChild(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], kLogMemoryFlag) == 0)
     return LogMemoryChild(argc, argv, std::max(1, std::atoi(argv[2]))) == 0;
-  if (argc != 4 || std::strcmp(argv[1], kChildFlag) != 0) return false;
-  const long long spawnedNs = std::atoll(argv[3]);
-  int rc;
-  if (std::strcmp(argv[2], "program") == 0) {
-    EvalApplication app(argc, argv);
-    TForm1 form;  // opens the stored port
-    rc = ReportShown(form, spawnedNs);
-  } else if (std::strcmp(argv[2], "minimal-text") == 0) {
-    QApplication app(argc, argv);
-    MinimalTextWindow window;
-    rc = ReportShown(window, spawnedNs);
-  } else {
-    QApplication app(argc, argv);
-    QWidget window;
-    window.resize(684, 528);
-    rc = ReportShown(window, spawnedNs);
-  }
-  std::fflush(stdout);
-  std::_Exit(rc);  // the measurement is taken; no teardown needed
+  return false;
 }
