@@ -3,11 +3,11 @@
 // resident memory (KiB).
 #pragma once
 
+#include <QtWidgets/qtestsupport_widgets.h>
 #include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QWidget>
-#include <QtWidgets/qtestsupport_widgets.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

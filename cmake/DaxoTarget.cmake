@@ -18,3 +18,10 @@ function(daxo_target_defaults target)
     message(FATAL_ERROR "DAXO_SANITIZE must be empty, 'address' or 'thread'")
   endif()
 endfunction()
+
+# A library the program loads when first needed (src/common/tool_library.h):
+# built into the one folder where a program in the build tree finds it.
+function(daxo_tool_library target)
+  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${DAXO_TOOL_LIBRARY_DIR})
+  daxo_target_defaults(${target})
+endfunction()

@@ -1,9 +1,11 @@
 # Installation and the Debian package: the program, the command line, the
-# virtual module, a desktop entry with its icon, the manual pages and the
-# command line's bash completion.
+# libraries they load when first needed, the virtual module, a desktop entry
+# with its icon, the manual pages and the command line's bash completion.
 include(GNUInstallDirs)
 
 install(TARGETS daxo-eval daxo-cli daxo-module-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The libraries loaded when first needed, where the programs look for them.
+install(TARGETS daxo_charts daxo_port_usb LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/daxo-eval)
 install(FILES packaging/daxo-eval.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/daxo-eval.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES packaging/daxo-eval.1 packaging/daxo-module-sim.1 packaging/daxo-cli.1

@@ -33,6 +33,12 @@ for f in usr/bin/daxo-eval usr/bin/daxo-cli usr/bin/daxo-module-sim \
          usr/share/man/man1/daxo-eval.1 usr/share/bash-completion/completions/daxo-cli; do
   [ -f "$work/root/$f" ] || { echo "the package lacks $f"; exit 1; }
 done
+# The libraries loaded when first needed, where the installed programs look first.
+libraries=$(find "$work/root/usr/lib" -type d -name daxo-eval 2>/dev/null || true)
+for lib in libdaxo_charts.so libdaxo_port_usb.so; do
+  [ -f "$libraries/$lib" ] || { echo "the package lacks $lib in usr/lib/.../daxo-eval"; exit 1; }
+done
+dpkg-deb -f "$deb" Depends | grep -q libqt6charts6 || { echo "no Qt Charts dependency"; exit 1; }
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || { echo "no Qt dependency"; exit 1; }
 grep -q '^Exec=daxo-eval$' "$work/root/usr/share/applications/daxo-eval.desktop"
 
@@ -41,7 +47,10 @@ mkdir -p "$work/home/DAXO" "$work/ports"
 pids+=($!)
 wait_for test -L "$work/ports/COM1" || { echo "the virtual module did not register COM1"; exit 1; }
 device=$(readlink "$work/ports/COM1")
-listed=$(DAXO_PORT_DIR="$work/ports" DAXO_NO_DEFAULT_PORTS=1 "$work/root/usr/bin/daxo-cli" ports)
+listed=$(DAXO_PORT_DIR="$work/ports" DAXO_NO_DEFAULT_PORTS=1 LD_DEBUG=files LD_DEBUG_OUTPUT="$work/loads" \
+         "$work/root/usr/bin/daxo-cli" ports)
+grep -qs "file=$libraries/libdaxo_port_usb.so" "$work"/loads.* ||
+  { echo "the installed command line did not load its installed port library"; exit 1; }
 case "$listed" in
   "COM1 -> "*) echo "the installed command line lists: $listed" ;;
   *) echo "daxo-cli ports printed: $listed"; exit 1 ;;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -77,11 +78,20 @@ TEST_F(ChannelPlanWindowTest, ReadFromTheModuleShowsItsTenChannels) {
   EXPECT_NE(Label().find("10 of 10 channels valid. This is the lower set of the frequency reset"),
             std::string::npos)
       << Label();
-  EXPECT_EQ(Window().ReceiveMarks->count(), 10);
-  EXPECT_EQ(Window().TransmitMarks->count(), 10);
-  EXPECT_FALSE(Window().OscillatorMarks->isVisible());
+  const auto& marks = Window().Chart().series;
+  EXPECT_EQ(marks[ChannelPlanWindow::kReceiveMarks].points.size(), 10);
+  EXPECT_EQ(marks[ChannelPlanWindow::kTransmitMarks].points.size(), 10);
+  // Drawn as kept: the oscillators' marks show when the box is ticked.
+  auto* view = Window().findChild<QChartView*>(QStringLiteral("ChannelPlanChart"));
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->chart()->series().size(), 3);
+  QAbstractSeries* oscillators = view->chart()->series()[ChannelPlanWindow::kOscillatorMarks];
+  EXPECT_EQ(static_cast<QXYSeries*>(view->chart()->series()[0])->count(), 10);
+  EXPECT_FALSE(marks[ChannelPlanWindow::kOscillatorMarks].visible);
+  EXPECT_FALSE(oscillators->isVisible());
   Window().OscillatorsBox->click();
-  EXPECT_TRUE(Window().OscillatorMarks->isVisible());
+  EXPECT_TRUE(marks[ChannelPlanWindow::kOscillatorMarks].visible);
+  EXPECT_TRUE(oscillators->isVisible());
   EXPECT_TRUE(setup_.env.boxes.Shown().empty());
 }
 

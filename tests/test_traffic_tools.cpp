@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QChartView>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -377,21 +378,30 @@ TEST_F(LinkStatsTestPage, CountsTheTextsAFarStationReturnsAndLoses) {
   ASSERT_TRUE(window.isVisible());
   EXPECT_EQ(window.SentValue->text(), QString::number(texts));
   EXPECT_EQ(window.ReturnedValue->text(), QString::number(far.returned));
-  EXPECT_EQ(window.RoundTripSeries->count(), far.returned);
+  const ChartSeries& roundTrips = window.Chart().series[LinkStatsWindow::kRoundTripSeries];
+  EXPECT_EQ(roundTrips.points.size(), far.returned);
   // The chart's ticks fall on round values: a step of 1, 2 or 5 times a
   // power of ten, from a multiple of it.
-  for (QAbstractAxis* abstract : window.RoundTripSeries->attachedAxes()) {
-    auto* axis = static_cast<QValueAxis*>(abstract);
-    const double step = axis->tickInterval();
+  for (int index : {roundTrips.xAxis, roundTrips.yAxis}) {
+    const ChartAxis* axis = &window.Chart().axes[static_cast<size_t>(index)];
+    const double step = axis->tickInterval;
     const double power = std::pow(10.0, std::floor(std::log10(step)));
     const double factor = step / power;
     EXPECT_TRUE(std::abs(factor - 1) < 1e-9 || std::abs(factor - 2) < 1e-9 ||
                 std::abs(factor - 5) < 1e-9)
-        << axis->titleText().toStdString() << " " << step;
-    for (double end : {axis->min(), axis->max()})
-      EXPECT_NEAR(std::remainder(end, step), 0, 1e-9) << axis->titleText().toStdString() << end;
+        << axis->title.toStdString() << " " << step;
+    for (double end : {axis->min, axis->max})
+      EXPECT_NEAR(std::remainder(end, step), 0, 1e-9) << axis->title.toStdString() << end;
   }
-  EXPECT_GE(window.RoundTripSeries->attachedAxes().size(), 2);
+  // The chart library draws what the window keeps: the points and the ticks.
+  auto* view = window.findChild<QChartView*>(QStringLiteral("LinkStatsChart"));
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->chart()->series().size(), 2);
+  EXPECT_EQ(static_cast<QXYSeries*>(view->chart()->series()[0])->points(), roundTrips.points);
+  const auto* drawnMs = static_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical)[0]);
+  const ChartAxis& ms = window.Chart().axes[LinkStatsWindow::kMillisecondsAxis];
+  EXPECT_EQ(drawnMs->tickInterval(), ms.tickInterval);
+  EXPECT_EQ(drawnMs->max(), ms.max);
 
   const std::string path = Temp("stats.csv");
   ChooseFile(path);
@@ -404,7 +414,8 @@ TEST_F(LinkStatsTestPage, CountsTheTextsAFarStationReturnsAndLoses) {
   window.ResetButton->click();
   EXPECT_EQ(LinkTest(form_).SentCount(), 0);
   EXPECT_EQ(window.SentValue->text(), "0");
-  EXPECT_EQ(window.RoundTripSeries->count(), 0);
+  EXPECT_TRUE(window.Chart().series[LinkStatsWindow::kRoundTripSeries].points.empty());
+  EXPECT_EQ(static_cast<QXYSeries*>(view->chart()->series()[0])->count(), 0);
 }
 
 }  // namespace

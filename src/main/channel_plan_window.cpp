@@ -1,17 +1,13 @@
 #include "main/channel_plan_window.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScatterSeries>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 
 #include "common/message_boxes.h"
@@ -33,12 +29,36 @@ QString Megahertz(const channel_plan::DecodedEntry& entry) {
   return entry.valid ? QString::number(entry.radioMHz, 'f', 6) : QStringLiteral("-");
 }
 
-QScatterSeries* Marks(const QString& name, QScatterSeries::MarkerShape shape, double size) {
-  auto* series = new QScatterSeries;
-  series->setName(name);
-  series->setMarkerShape(shape);
-  series->setMarkerSize(size);
-  return series;
+ChartSeries Marks(const QString& name, ChartSeries::Kind kind, double size) {
+  ChartSeries marks;
+  marks.kind = kind;
+  marks.name = name;
+  marks.markerSize = size;
+  marks.xAxis = ChannelPlanWindow::kFrequencyAxis;
+  marks.yAxis = ChannelPlanWindow::kChannelAxis;
+  return marks;
+}
+
+ChartModel PlanChart() {
+  ChartModel chart;
+  ChartAxis frequency;
+  frequency.edge = ChartAxis::Edge::Bottom;
+  frequency.title = QStringLiteral("MHz");
+  frequency.labelFormat = QStringLiteral("%.2f");
+  frequency.niceNumbers = true;
+  ChartAxis channel;
+  channel.edge = ChartAxis::Edge::Left;
+  channel.title = QStringLiteral("Channel");
+  channel.labelFormat = QStringLiteral("%.0f");
+  channel.min = -1;
+  channel.max = 10;
+  channel.tickCount = 12;
+  chart.axes = {frequency, channel};
+  chart.series = {Marks(QStringLiteral("Receive"), ChartSeries::Kind::Circles, 10),
+                  Marks(QStringLiteral("Transmit"), ChartSeries::Kind::Squares, 8),
+                  Marks(QStringLiteral("Receive oscillator"), ChartSeries::Kind::Circles, 6)};
+  chart.series[ChannelPlanWindow::kOscillatorMarks].visible = false;
+  return chart;
 }
 
 void Say(const std::string& text) { Boxes().Show(kTitle, text, BoxIcon::Warning, BoxButtons::Ok); }
@@ -93,31 +113,12 @@ ChannelPlanWindow::ChannelPlanWindow(Sources sources, QWidget* parent)
   PlanTable->setMinimumHeight(PlanTable->horizontalHeader()->sizeHint().height() +
                               memory_map::kChannels * rowHeight + 2 * PlanTable->frameWidth() + 2);
 
-  ReceiveMarks = Marks(QStringLiteral("Receive"), QScatterSeries::MarkerShapeCircle, 10);
-  TransmitMarks = Marks(QStringLiteral("Transmit"), QScatterSeries::MarkerShapeRectangle, 8);
-  OscillatorMarks =
-      Marks(QStringLiteral("Receive oscillator"), QScatterSeries::MarkerShapeCircle, 6);
-  auto* chart = new QChart;
-  frequencyAxis_ = new QValueAxis;
-  frequencyAxis_->setTitleText(QStringLiteral("MHz"));
-  frequencyAxis_->setLabelFormat(QStringLiteral("%.2f"));
-  channelAxis_ = new QValueAxis;
-  channelAxis_->setTitleText(QStringLiteral("Channel"));
-  channelAxis_->setRange(-1, 10);
-  channelAxis_->setTickCount(12);
-  channelAxis_->setLabelFormat(QStringLiteral("%.0f"));
-  chart->addAxis(frequencyAxis_, Qt::AlignBottom);
-  chart->addAxis(channelAxis_, Qt::AlignLeft);
-  for (QScatterSeries* series : {ReceiveMarks, TransmitMarks, OscillatorMarks}) {
-    chart->addSeries(series);
-    series->attachAxis(frequencyAxis_);
-    series->attachAxis(channelAxis_);
-  }
-  OscillatorMarks->setVisible(false);
-  auto* view = new QChartView(chart, this);
+  chartModel_ = PlanChart();
+  chart_ = MakeChartPanel(this);
+  chart_->Show(chartModel_);
+  QWidget* view = chart_->Widget();
   view->setObjectName(QStringLiteral("ChannelPlanChart"));
   view->setAccessibleName(QStringLiteral("Frequencies per channel"));
-  view->setRenderHint(QPainter::Antialiasing);
   view->setMinimumHeight(300);
 
   OscillatorsBox = new QCheckBox(QStringLiteral("Show Receive &Oscillators"), this);
@@ -146,7 +147,10 @@ ChannelPlanWindow::ChannelPlanWindow(Sources sources, QWidget* parent)
   connect(TransmitOnlyBox, &QCheckBox::toggled, this, [this] {
     if (haveTable_) ShowTable(table_, source_);
   });
-  connect(OscillatorsBox, &QCheckBox::toggled, OscillatorMarks, &QScatterSeries::setVisible);
+  connect(OscillatorsBox, &QCheckBox::toggled, this, [this](bool shown) {
+    chartModel_.series[kOscillatorMarks].visible = shown;
+    chart_->Show(chartModel_);
+  });
   connect(SaveButton, &QPushButton::clicked, this, [this] { Guarded([this] { SaveClick(); }); });
   connect(close, &QPushButton::clicked, this, &QDialog::close);
 }
@@ -207,12 +211,15 @@ void ChannelPlanWindow::Redraw() {
     if (c.receive.valid && c.receive.oscillator != channel_plan::Oscillator::None)
       oscillators.append(QPointF(c.receive.synthMHz, c.number));
   }
-  ReceiveMarks->replace(receive);
-  TransmitMarks->replace(transmit);
-  OscillatorMarks->replace(oscillators);
-  if (high < low) return;  // nothing valid to place
-  frequencyAxis_->setRange(low - kIntermediateMHz - 0.05, high + kIntermediateMHz + 0.05);
-  frequencyAxis_->applyNiceNumbers();
+  chartModel_.series[kReceiveMarks].points = receive;
+  chartModel_.series[kTransmitMarks].points = transmit;
+  chartModel_.series[kOscillatorMarks].points = oscillators;
+  if (high >= low) {  // something valid to place
+    ChartAxis& frequency = chartModel_.axes[kFrequencyAxis];
+    frequency.min = low - kIntermediateMHz - 0.05;
+    frequency.max = high + kIntermediateMHz + 0.05;
+  }
+  chart_->Show(chartModel_);
 }
 
 void ChannelPlanWindow::ReadClick() {

@@ -14,18 +14,18 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "main/chart_panel.h"
 #include "memory/channel_plan.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QScatterSeries;
 class QTableWidget;
-class QValueAxis;
 
 class ChannelPlanWindow : public QDialog {
  public:
@@ -57,10 +57,12 @@ class ChannelPlanWindow : public QDialog {
   QCheckBox* OscillatorsBox;
   QLabel* SourceLabel;
   QTableWidget* PlanTable;
-  QScatterSeries* ReceiveMarks;
-  QScatterSeries* TransmitMarks;
-  QScatterSeries* OscillatorMarks;
   QPushButton* SaveButton;
+
+  // What the chart shows: marks per channel on the frequency axis.
+  enum Series { kReceiveMarks, kTransmitMarks, kOscillatorMarks };
+  enum Axis { kFrequencyAxis, kChannelAxis };
+  const ChartModel& Chart() const { return chartModel_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -77,6 +79,6 @@ class ChannelPlanWindow : public QDialog {
   bool haveTable_ = false;
   QString source_;
   std::vector<channel_plan::Channel> channels_;
-  QValueAxis* frequencyAxis_;
-  QValueAxis* channelAxis_;
+  ChartModel chartModel_;
+  std::unique_ptr<ChartPanel> chart_;
 };

@@ -1,15 +1,11 @@
 #include "main/link_stats_window.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineSeries>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 
@@ -40,12 +36,39 @@ double RoundStep(double span, int ticks) {
 }
 
 // Ticks every round step from `low`, up to the first round value at or above `high`.
-void RoundTicks(QValueAxis* axis, double low, double high, double smallestStep) {
+void RoundTicks(ChartAxis& axis, double low, double high, double smallestStep) {
   const double step = std::max(smallestStep, RoundStep(high - low, 6));
-  axis->setTickType(QValueAxis::TicksDynamic);
-  axis->setTickAnchor(low);
-  axis->setTickInterval(step);
-  axis->setRange(low, low + std::ceil((high - low) / step) * step);
+  axis.tickInterval = step;
+  axis.min = low;
+  axis.max = low + std::ceil((high - low) / step) * step;
+}
+
+ChartModel StatisticsChart() {
+  ChartModel chart;
+  ChartAxis texts;
+  texts.edge = ChartAxis::Edge::Bottom;
+  texts.title = QStringLiteral("Text");
+  texts.labelFormat = QStringLiteral("%d");
+  ChartAxis milliseconds;
+  milliseconds.edge = ChartAxis::Edge::Left;
+  milliseconds.title = QStringLiteral("ms");
+  ChartAxis percent;
+  percent.edge = ChartAxis::Edge::Right;
+  percent.title = QStringLiteral("% lost");
+  percent.min = 0;
+  percent.max = 100;
+  percent.tickCount = 6;  // every 20 %
+  chart.axes = {texts, milliseconds, percent};
+  ChartSeries roundTrips;
+  roundTrips.name = QStringLiteral("Round trip (ms)");
+  roundTrips.xAxis = LinkStatsWindow::kTextsAxis;
+  roundTrips.yAxis = LinkStatsWindow::kMillisecondsAxis;
+  ChartSeries lost;
+  lost.name = QStringLiteral("Lost so far (%)");
+  lost.xAxis = LinkStatsWindow::kTextsAxis;
+  lost.yAxis = LinkStatsWindow::kPercentAxis;
+  chart.series = {roundTrips, lost};
+  return chart;
 }
 
 }  // namespace
@@ -66,32 +89,11 @@ LinkStatsWindow::LinkStatsWindow(LinkStats& stats, std::function<void()> reset, 
   figures->addRow(QStringLiteral("Lost:"), LostValue);
   figures->addRow(QStringLiteral("Round trip (last / median / worst):"), RoundTripValue);
 
-  RoundTripSeries = new QLineSeries;
-  RoundTripSeries->setName(QStringLiteral("Round trip (ms)"));
-  LostSeries = new QLineSeries;
-  LostSeries->setName(QStringLiteral("Lost so far (%)"));
-  auto* chart = new QChart;
-  chart->addSeries(RoundTripSeries);
-  chart->addSeries(LostSeries);
-  texts_ = new QValueAxis;
-  texts_->setTitleText(QStringLiteral("Text"));
-  texts_->setLabelFormat(QStringLiteral("%d"));
-  milliseconds_ = new QValueAxis;
-  milliseconds_->setTitleText(QStringLiteral("ms"));
-  percent_ = new QValueAxis;
-  percent_->setTitleText(QStringLiteral("% lost"));
-  percent_->setRange(0, 100);
-  percent_->setTickCount(6);  // every 20 %
-  chart->addAxis(texts_, Qt::AlignBottom);
-  chart->addAxis(milliseconds_, Qt::AlignLeft);
-  chart->addAxis(percent_, Qt::AlignRight);
-  for (QLineSeries* series : {RoundTripSeries, LostSeries}) series->attachAxis(texts_);
-  RoundTripSeries->attachAxis(milliseconds_);
-  LostSeries->attachAxis(percent_);
-  auto* view = new QChartView(chart, this);
+  chartModel_ = StatisticsChart();
+  chart_ = MakeChartPanel(this);
+  QWidget* view = chart_->Widget();
   view->setObjectName(QStringLiteral("LinkStatsChart"));
   view->setAccessibleName(QStringLiteral("Round trip and loss per text"));
-  view->setRenderHint(QPainter::Antialiasing);
 
   auto* note = new QLabel(
       QStringLiteral("A text is lost when a later one came back first, or when it has not "
@@ -168,10 +170,12 @@ void LinkStatsWindow::Refresh() {
       roundTrips.append(QPointF(text.number, text.roundTripMs));
     lost.append(QPointF(text.number, 100.0 * lostSoFar / decided));
   }
-  RoundTripSeries->replace(roundTrips);
-  LostSeries->replace(lost);
-  RoundTicks(texts_, 0, std::max(10, stats_.SentCount()), 1);
-  RoundTicks(milliseconds_, 0, std::max(10.0, stats_.WorstRoundTripMs() * 1.1), 0);
+  chartModel_.series[kRoundTripSeries].points = roundTrips;
+  chartModel_.series[kLostSeries].points = lost;
+  RoundTicks(chartModel_.axes[kTextsAxis], 0, std::max(10, stats_.SentCount()), 1);
+  RoundTicks(chartModel_.axes[kMillisecondsAxis], 0,
+             std::max(10.0, stats_.WorstRoundTripMs() * 1.1), 0);
+  chart_->Show(chartModel_);
 }
 
 void LinkStatsWindow::SaveClick() {

@@ -9,13 +9,14 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
+
+#include "main/chart_panel.h"
 
 class LinkStats;
 class QLabel;
-class QLineSeries;
 class QPushButton;
 class QTimer;
-class QValueAxis;
 
 class LinkStatsWindow : public QDialog {
  public:
@@ -33,8 +34,11 @@ class LinkStatsWindow : public QDialog {
   QLabel* RoundTripValue;
   QPushButton* ResetButton;
   QPushButton* SaveButton;
-  QLineSeries* RoundTripSeries;
-  QLineSeries* LostSeries;
+
+  // What the chart shows: these series against these axes.
+  enum Series { kRoundTripSeries, kLostSeries };
+  enum Axis { kTextsAxis, kMillisecondsAxis, kPercentAxis };
+  const ChartModel& Chart() const { return chartModel_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -46,7 +50,6 @@ class LinkStatsWindow : public QDialog {
   std::function<void()> reset_;
   QTimer* redraw_;
   QTimer* expire_;  // texts that never come back count as lost while nothing arrives
-  QValueAxis* texts_;
-  QValueAxis* milliseconds_;
-  QValueAxis* percent_;
+  ChartModel chartModel_;
+  std::unique_ptr<ChartPanel> chart_;
 };

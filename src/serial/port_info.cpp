@@ -4,13 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QSerialPortInfo>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "common/tool_library.h"
 #include "serial/port_names.h"
+#include "serial/port_usb.h"
 
 namespace {
 
@@ -62,11 +63,19 @@ PortDescription DescribePort(const std::string& name) {
   port.device = RealPath(entry);
   if (port.device.empty()) return port;
   port.stableLink = StableLinkTo(port.device);
-  const QSerialPortInfo info(QString::fromStdString(port.device));
-  port.usb = info.hasVendorIdentifier() || !info.serialNumber().isEmpty();
-  port.manufacturer = info.manufacturer().toStdString();
-  port.product = info.description().toStdString();
-  port.serialNumber = info.serialNumber().toStdString();
+  std::string why;
+  const auto read = reinterpret_cast<ReadUsbDetailsFunction>(
+      ToolLibrarySymbol("daxo_port_usb", kReadUsbDetailsSymbol, &why));
+  if (!read) {
+    port.detailsMissing = why;
+    return port;
+  }
+  UsbDetails usb;
+  read(port.device, &usb);
+  port.usb = usb.usb;
+  port.manufacturer = usb.manufacturer;
+  port.product = usb.product;
+  port.serialNumber = usb.serialNumber;
   return port;
 }
 

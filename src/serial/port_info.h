@@ -1,8 +1,8 @@
 // What a COM name stands for: the ports-folder entry or default-table device
 // it resolves to, the device behind any links, and for a USB adapter its
 // maker, product and serial number (from the system's device database,
-// through Qt Serial Port), with the stable /dev/serial/by-id link that
-// leads to it.
+// through Qt Serial Port in a library loaded when first needed), with the stable /dev/serial/by-id
+// link that leads to it.
 #pragma once
 
 #include <string>
@@ -17,7 +17,8 @@ struct PortDescription {
   std::string manufacturer;
   std::string product;
   std::string serialNumber;
-  std::string stableLink;  // the by-id link that leads to the device, if any
+  std::string stableLink;      // the by-id link that leads to the device, if any
+  std::string detailsMissing;  // why the USB details could not be read, if they could not
   // The name leads through a stable link, so it survives a replug that
   // gives the adapter another device.
   bool HasStableName() const { return !stableLink.empty() && target == stableLink; }

@@ -8,6 +8,7 @@ std::string DescriptionText(const PortDescription& port) {
   }
   if (!port.serialNumber.empty()) text += ", serial " + port.serialNumber;
   if (port.HasStableName()) text += " (fixed name)";
+  if (!port.detailsMissing.empty()) text += " (no USB details: " + port.detailsMissing + ")";
   return text;
 }
 
