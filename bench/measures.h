@@ -20,8 +20,9 @@ struct IdleFigures {
   double percentOfOneCore = 0;
   double wakeupsPerSecond = 0;  // the process's voluntary context switches
 };
-// The main window with its stored port open and idle: processor time in
-// percent of one core, and how often a thread of it wakes.
+// daxo-eval in a process of its own, its stored port open and idle:
+// processor time in percent of one core, and how often a thread of it wakes
+// (-1 when it did not open the port).
 IdleFigures IdleWindow(int seconds);
 
 struct ScheduledRun {

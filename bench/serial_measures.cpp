@@ -1,13 +1,9 @@
 // Serial link measurements: receive latency from a pty write to the hook
-// call, beside a bare poll/read loop on the same kind of pty, and the
-// processor time of the main window idling with a port open.
+// call, beside a bare poll/read loop on the same kind of pty.
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <QEventLoop>
-#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,11 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "main/tform1.h"
 #include "measures.h"
 #include "pty.h"
 #include "serial/serial_comms.h"
-#include "stored_port.h"
 
 namespace {
 
@@ -99,43 +93,4 @@ Stats BareLoopLatency(int samples) {
   reader.join();
   ::close(fd);
   return stats;
-}
-
-namespace {
-
-double CpuSeconds() {
-  struct rusage usage;
-  ::getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-long VoluntarySwitches() {
-  struct rusage usage;
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_nvcsw;
-}
-
-}  // namespace
-
-IdleFigures IdleWindow(int seconds) {
-  Pty pty;
-  const StoredPort stored(pty.SlavePath());
-  TForm1 form;
-  if (form.Comms->State() != SerialComms::PortState::Open) return {-1, -1};
-  form.show();
-  // What showing the window set going settles first.
-  QEventLoop settle;
-  QTimer::singleShot(500, &settle, &QEventLoop::quit);
-  settle.exec();
-  QEventLoop loop;
-  QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-  const double cpu0 = CpuSeconds();
-  const long switches0 = VoluntarySwitches();
-  const auto wall0 = Clock::now();
-  loop.exec();
-  const double cpu = CpuSeconds() - cpu0;
-  const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
-  // The quit at the end is one wake of its own.
-  return {100.0 * cpu / wall, (VoluntarySwitches() - switches0 - 1) / wall};
 }

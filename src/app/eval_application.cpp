@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <QThreadPool>
 #include <exception>
 #include <thread>
 
@@ -30,6 +31,10 @@ int& StartReadingFontConfig(int& argc) {
 EvalApplication::EvalApplication(int& argc, char** argv)
     : QApplication(StartReadingFontConfig(argc), argv) {
   FontConfigReader().join();
+  // The toolkit scales and draws large images on its global thread pool,
+  // whose threads would each wake to end 30 s after the last paint. They
+  // stay parked instead, so that nothing wakes a program left alone.
+  QThreadPool::globalInstance()->setExpiryTimeout(-1);
   // The title is the application's name, which is also its display name.
   // A display name of its own would make X11 window managers show it after
   // every title ("System Change — DAXO …"); titles stay the captions given.

@@ -1,5 +1,3 @@
-#include "common/tool_library.h"
-
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -8,6 +6,8 @@
 
 #include <map>
 #include <mutex>
+
+#include "common/tool_library.h"
 
 namespace {
 

@@ -21,8 +21,8 @@ struct ChartAxis {
   QString labelFormat;  // printf style: "%d", "%.2f"
   double min = 0;
   double max = 1;
-  int tickCount = 0;        // evenly spaced ticks over the range, when > 0
-  double tickInterval = 0;  // ticks every `tickInterval` from `min`, when > 0
+  int tickCount = 0;         // evenly spaced ticks over the range, when > 0
+  double tickInterval = 0;   // ticks every `tickInterval` from `min`, when > 0
   bool niceNumbers = false;  // let the chart widen the range to round ends
 };
 

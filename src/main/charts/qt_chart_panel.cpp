@@ -39,7 +39,8 @@ QXYSeries* MakeSeries(const ChartSeries& shown) {
 
 class QtChartPanel : public ChartPanel {
  public:
-  explicit QtChartPanel(QWidget* parent) : chart_(new QChart), view_(new QChartView(chart_, parent)) {
+  explicit QtChartPanel(QWidget* parent)
+      : chart_(new QChart), view_(new QChartView(chart_, parent)) {
     view_->setRenderHint(QPainter::Antialiasing);
   }
 
@@ -47,7 +48,8 @@ class QtChartPanel : public ChartPanel {
 
   void Show(const ChartModel& model) override {
     if (axes_.empty() && series_.empty()) Build(model);
-    for (size_t i = 0; i < axes_.size() && i < model.axes.size(); ++i) Place(*axes_[i], model.axes[i]);
+    for (size_t i = 0; i < axes_.size() && i < model.axes.size(); ++i)
+      Place(*axes_[i], model.axes[i]);
     for (size_t i = 0; i < series_.size() && i < model.series.size(); ++i) {
       series_[i]->replace(model.series[i].points);
       series_[i]->setVisible(model.series[i].visible);
