@@ -24,7 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct ThreadFigures {
-  double cpuSeconds = 0;   // on a processor (schedstat's first field)
+  double cpuSeconds = 0;  // on a processor (schedstat's first field)
   long voluntarySwitches = 0;
 };
 
