@@ -41,15 +41,11 @@ ChartSeries Marks(const QString& name, ChartSeries::Kind kind, double size) {
 
 ChartModel PlanChart() {
   ChartModel chart;
-  ChartAxis frequency;
-  frequency.edge = ChartAxis::Edge::Bottom;
-  frequency.title = QStringLiteral("MHz");
-  frequency.labelFormat = QStringLiteral("%.2f");
+  ChartAxis frequency =
+      ChartAxis::At(ChartAxis::Edge::Bottom, QStringLiteral("MHz"), QStringLiteral("%.2f"));
   frequency.niceNumbers = true;
-  ChartAxis channel;
-  channel.edge = ChartAxis::Edge::Left;
-  channel.title = QStringLiteral("Channel");
-  channel.labelFormat = QStringLiteral("%.0f");
+  ChartAxis channel =
+      ChartAxis::At(ChartAxis::Edge::Left, QStringLiteral("Channel"), QStringLiteral("%.0f"));
   channel.min = -1;
   channel.max = 10;
   channel.tickCount = 12;

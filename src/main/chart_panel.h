@@ -24,6 +24,14 @@ struct ChartAxis {
   int tickCount = 0;         // evenly spaced ticks over the range, when > 0
   double tickInterval = 0;   // ticks every `tickInterval` from `min`, when > 0
   bool niceNumbers = false;  // let the chart widen the range to round ends
+
+  static ChartAxis At(Edge edge, const QString& title, const QString& labelFormat = QString()) {
+    ChartAxis axis;
+    axis.edge = edge;
+    axis.title = title;
+    axis.labelFormat = labelFormat;
+    return axis;
+  }
 };
 
 struct ChartSeries {

@@ -45,16 +45,10 @@ void RoundTicks(ChartAxis& axis, double low, double high, double smallestStep) {
 
 ChartModel StatisticsChart() {
   ChartModel chart;
-  ChartAxis texts;
-  texts.edge = ChartAxis::Edge::Bottom;
-  texts.title = QStringLiteral("Text");
-  texts.labelFormat = QStringLiteral("%d");
-  ChartAxis milliseconds;
-  milliseconds.edge = ChartAxis::Edge::Left;
-  milliseconds.title = QStringLiteral("ms");
-  ChartAxis percent;
-  percent.edge = ChartAxis::Edge::Right;
-  percent.title = QStringLiteral("% lost");
+  const ChartAxis texts =
+      ChartAxis::At(ChartAxis::Edge::Bottom, QStringLiteral("Text"), QStringLiteral("%d"));
+  const ChartAxis milliseconds = ChartAxis::At(ChartAxis::Edge::Left, QStringLiteral("ms"));
+  ChartAxis percent = ChartAxis::At(ChartAxis::Edge::Right, QStringLiteral("% lost"));
   percent.min = 0;
   percent.max = 100;
   percent.tickCount = 6;  // every 20 %
