@@ -94,12 +94,20 @@ void StreamRows(const StreamCost& megabyte, const StreamCost& steady, int steady
   Row("receiving and showing 1 MB of text, CPU", Format("%.3f s", megabyte.oursSeconds),
       ReferenceText(megabyte.referenceSeconds, "picocom in xterm"),
       Ratio(megabyte.oursSeconds, megabyte.referenceSeconds), "<= 1");
+  Row("  the same beside cutecom", Format("%.3f s", megabyte.oursSeconds),
+      ReferenceText(megabyte.cutecomSeconds, "cutecom"),
+      Ratio(megabyte.oursSeconds, megabyte.cutecomSeconds), "<= 1");
   Row("steady 11.5 kB/s stream, CPU of one core",
       Format("%.2f %%", 100 * steady.oursSeconds / steadySeconds),
       steady.referenceSeconds > 0
           ? Format("%.2f %% picocom in xterm", 100 * steady.referenceSeconds / steadySeconds)
           : std::string("not installed"),
       Ratio(steady.oursSeconds, steady.referenceSeconds), "<= 1");
+  Row("  the same beside cutecom", Format("%.2f %%", 100 * steady.oursSeconds / steadySeconds),
+      steady.cutecomSeconds > 0
+          ? Format("%.2f %% cutecom", 100 * steady.cutecomSeconds / steadySeconds)
+          : std::string("not installed"),
+      Ratio(steady.oursSeconds, steady.cutecomSeconds), "-");
   Row(Format("Find in a %d MB log, a text that is not there, CPU", find.megabytes),
       Format("%.1f ms", find.absentMs), "-", 0, "< 50 ms");
   Row(Format("Find in a %d MB log, a text near the selection, CPU", find.megabytes),

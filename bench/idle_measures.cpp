@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "measures.h"
+#include "process_files.h"
 #include "pty.h"
 #include "stored_port.h"
 
@@ -67,22 +68,6 @@ ThreadFigures Between(const std::map<std::string, ThreadFigures>& before,
   for (const auto& [id, then] : before)
     if (!after.count(id)) spent.voluntarySwitches += 1;
   return spent;
-}
-
-// The process holds `device` open.
-bool HoldsOpen(pid_t pid, const std::string& device) {
-  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  DIR* dir = ::opendir(fds.c_str());
-  if (!dir) return false;
-  bool found = false;
-  char target[256];
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string link = fds + "/" + entry->d_name;
-    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
-    if (n > 0 && std::string(target, static_cast<size_t>(n)) == device) found = true;
-  }
-  ::closedir(dir);
-  return found;
 }
 
 }  // namespace

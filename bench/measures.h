@@ -120,6 +120,7 @@ LogMemoryFigures LogMemory(const std::string& self, int megabytes);
 struct StreamCost {
   double oursSeconds = 0;       // processor time, the main window's receive window
   double referenceSeconds = 0;  // picocom in an xterm; 0 when they are not installed
+  double cutecomSeconds = 0;    // cutecom; 0 when it (or xdotool) is not installed
   double wallSeconds = 0;
 };
 // 1 MB of text lines written as fast as the line takes them.

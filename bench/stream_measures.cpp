@@ -1,15 +1,17 @@
 // Streams received and shown: 1 MB of text as fast as the line takes it,
 // and a steady 11.5 kB/s (115200 baud) stream, each into the main window's
-// receive window and, as the reference, into picocom in an xterm on an X
-// server; plus Find in a log of tens of MB.
+// receive window and, as the references, into picocom in an xterm and into
+// cutecom, each on an X server; plus Find in a log of tens of MB.
 //
 // The bytes come from a child process writing the pty's master side, so the
 // writer's processor time is nobody's. Ours is the processor time of this
 // process from the first byte until the window shows the last; the
-// reference's that of xterm and picocom together until both are still.
+// references' that of xterm and picocom together, and of cutecom, until
+// they are still.
 #include <dirent.h>
 #include <errno.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -20,7 +22,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +33,7 @@
 #include "main/log_view.h"
 #include "main/tform1.h"
 #include "measures.h"
+#include "process_files.h"
 #include "pty.h"
 #include "serial/serial_comms.h"
 #include "stored_port.h"
@@ -128,6 +133,31 @@ pid_t ChildNamed(pid_t parent, const std::string& name) {
   return found;
 }
 
+// The processor seconds `cpu` reads once they have not grown for half a
+// second (at most a minute).
+double WhenStill(const std::function<double()>& cpu) {
+  double last = cpu();
+  for (int still = 0, waited = 0; still < 50 && waited < 6000; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const double now = cpu();
+    still = now == last ? still + 1 : 0;
+    last = now;
+  }
+  return last;
+}
+
+// The first line a command prints.
+std::string FirstLine(const std::string& command) {
+  FILE* out = ::popen(command.c_str(), "r");
+  if (!out) return "";
+  char line[256] = "";
+  if (!std::fgets(line, sizeof line, out)) line[0] = 0;
+  ::pclose(out);
+  std::string text(line);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
 // picocom in an xterm on the X server, on the slave side of a pty.
 class TerminalReference {
  public:
@@ -156,22 +186,80 @@ class TerminalReference {
   }
   bool Running() const { return picocom_ > 0; }
   double CpuSeconds() const { return ProcCpuSeconds(xterm_) + ProcCpuSeconds(picocom_); }
-  // Waits until neither has used processor time for half a second.
   double CpuWhenStill() const {
-    double last = CpuSeconds();
-    for (int still = 0; still < 50;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      const double now = CpuSeconds();
-      still = now == last ? still + 1 : 0;
-      last = now;
-    }
-    return last;
+    return WhenStill([this] { return CpuSeconds(); });
   }
   static constexpr const char* kDisplay = "97";
 
  private:
   pid_t xterm_ = -1;
   pid_t picocom_ = -1;
+};
+
+// cutecom, a graphical serial terminal, on the X server: a session of its
+// own whose device is the pty's slave side, opened with a click on its
+// "Open" button (xdotool). Not there when cutecom or xdotool is missing or
+// the port did not open.
+class CutecomReference {
+ public:
+  explicit CutecomReference(const std::string& port) {
+    if (::access("/usr/bin/cutecom", X_OK) != 0 || ::access("/usr/bin/xdotool", X_OK) != 0) return;
+    if (!::mkdtemp(home_)) return;
+    madeHome_ = true;
+    const std::string folder = std::string(home_) + "/CuteCom";
+    ::mkdir(folder.c_str(), 0700);
+    std::ofstream(folder + "/CuteCom5.conf")
+        << "[sessions]\n1\\BaudRate=115200\n1\\DataBits=8\n1\\Device=" << port
+        << "\n1\\FlowControl=0\n1\\OpenMode=3\n1\\Parity=0\n1\\StopBits=1\n"
+           "1\\name=Default\nsize=1\n";
+    const std::string display = ":" + std::string(TerminalReference::kDisplay);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setenv("XDG_CONFIG_HOME", home_, 1);
+      ::setenv("DISPLAY", display.c_str(), 1);
+      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+      std::freopen("/dev/null", "w", stdout);
+      std::freopen("/dev/null", "w", stderr);
+      ::execl("/usr/bin/cutecom", "cutecom", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    if (pid_ < 0) return;
+    const std::string find = "DISPLAY=" + display + " xdotool search --onlyvisible --name CuteCom";
+    std::string window;
+    for (int i = 0; i < 200 && window.empty(); ++i) {
+      window = FirstLine(find + " 2>/dev/null");
+      if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    if (window.empty()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // drawn
+    // "Open" is the first button, under the menu bar at the left.
+    const std::string click =
+        "DISPLAY=" + display + " xdotool mousemove --window " + window + " 50 43 click 1";
+    if (std::system(click.c_str()) != 0) return;
+    for (int i = 0; i < 200 && !open_; ++i) {
+      open_ = HoldsOpen(pid_, port);
+      if (!open_) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  }
+  ~CutecomReference() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (madeHome_) std::filesystem::remove_all(home_);
+  }
+  CutecomReference(const CutecomReference&) = delete;
+  CutecomReference& operator=(const CutecomReference&) = delete;
+  bool Running() const { return open_; }
+  double CpuWhenStill() const {
+    return WhenStill([this] { return ProcCpuSeconds(pid_); });
+  }
+
+ private:
+  char home_[32] = "/tmp/daxo-cutecom-XXXXXX";  // its settings
+  bool madeHome_ = false;
+  pid_t pid_ = -1;
+  bool open_ = false;
 };
 
 // The main window on Communication Mode with its stored port on `pty`.
@@ -222,6 +310,15 @@ StreamCost ReceiveStream(const std::string& bytes, size_t piece, long everyUs) {
     const pid_t writer = StartWriter(pty.MasterFd(), bytes, piece, everyUs);
     ::waitpid(writer, nullptr, 0);
     cost.referenceSeconds = terminal.CpuWhenStill() - cpu0;
+  }
+  {
+    Pty pty;
+    const CutecomReference cutecom(pty.SlavePath());
+    if (!cutecom.Running()) return cost;
+    const double cpu0 = cutecom.CpuWhenStill();
+    const pid_t writer = StartWriter(pty.MasterFd(), bytes, piece, everyUs);
+    ::waitpid(writer, nullptr, 0);
+    cost.cutecomSeconds = cutecom.CpuWhenStill() - cpu0;
   }
   return cost;
 }
