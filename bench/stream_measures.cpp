@@ -231,14 +231,17 @@ class CutecomReference {
       if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     if (window.empty()) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // drawn
-    // "Open" is the first button, under the menu bar at the left.
+    // "Open" is the first button, under the menu bar at the left. A click
+    // before the window is laid out goes nowhere: up to five, 400 ms apart.
     const std::string click =
         "DISPLAY=" + display + " xdotool mousemove --window " + window + " 50 43 click 1";
-    if (std::system(click.c_str()) != 0) return;
-    for (int i = 0; i < 200 && !open_; ++i) {
-      open_ = HoldsOpen(pid_, port);
-      if (!open_) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (int attempt = 0; attempt < 5 && !open_; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (std::system(click.c_str()) != 0) return;
+      for (int i = 0; i < 16 && !open_; ++i) {
+        open_ = HoldsOpen(pid_, port);
+        if (!open_) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      }
     }
   }
   ~CutecomReference() {
