@@ -289,6 +289,19 @@ void ShowUntil(LogView& view, size_t size) {
   QObject::disconnect(connection);
 }
 
+// Processor seconds a reference terminal spends on the stream, from still
+// to still (0 when it is not there).
+template <typename Reference>
+double ReferenceSeconds(const std::string& bytes, size_t piece, long everyUs) {
+  Pty pty;
+  const Reference reference(pty.SlavePath());
+  if (!reference.Running()) return 0;
+  const double cpu0 = reference.CpuWhenStill();
+  const pid_t writer = StartWriter(pty.MasterFd(), bytes, piece, everyUs);
+  ::waitpid(writer, nullptr, 0);
+  return reference.CpuWhenStill() - cpu0;
+}
+
 }  // namespace
 
 StreamCost ReceiveStream(const std::string& bytes, size_t piece, long everyUs) {
@@ -305,24 +318,8 @@ StreamCost ReceiveStream(const std::string& bytes, size_t piece, long everyUs) {
     cost.wallSeconds = std::chrono::duration<double>(Clock::now() - wall0).count();
     ::waitpid(writer, nullptr, 0);
   }
-  {
-    Pty pty;
-    const TerminalReference terminal(pty.SlavePath());
-    if (!terminal.Running()) return cost;
-    const double cpu0 = terminal.CpuWhenStill();
-    const pid_t writer = StartWriter(pty.MasterFd(), bytes, piece, everyUs);
-    ::waitpid(writer, nullptr, 0);
-    cost.referenceSeconds = terminal.CpuWhenStill() - cpu0;
-  }
-  {
-    Pty pty;
-    const CutecomReference cutecom(pty.SlavePath());
-    if (!cutecom.Running()) return cost;
-    const double cpu0 = cutecom.CpuWhenStill();
-    const pid_t writer = StartWriter(pty.MasterFd(), bytes, piece, everyUs);
-    ::waitpid(writer, nullptr, 0);
-    cost.cutecomSeconds = cutecom.CpuWhenStill() - cpu0;
-  }
+  cost.referenceSeconds = ReferenceSeconds<TerminalReference>(bytes, piece, everyUs);
+  cost.cutecomSeconds = ReferenceSeconds<CutecomReference>(bytes, piece, everyUs);
   return cost;
 }
 
