@@ -30,19 +30,20 @@ TEST(ToolLibraryTest, WhatIsMissingIsSaid) {
     const char* library;
     const char* symbol;
     std::string whyStarts;
+    std::string whyAlsoSays;
   } cases[] = {
-      {"daxo_port_usb", "DaxoNoSuchEntry", "DaxoNoSuchEntry is missing from libdaxo_port_usb.so"},
-      {"daxo_no_such_tool", "DaxoMake", "libdaxo_no_such_tool.so was not found in "},
+      {"daxo_port_usb", "DaxoNoSuchEntry", "DaxoNoSuchEntry is missing from libdaxo_port_usb.so",
+       ""},
+      // Both places it looks are named: beside the program, and the build tree.
+      {"daxo_no_such_tool", "DaxoMake", "libdaxo_no_such_tool.so was not found in ",
+       "/daxo-eval or /"},
   };
   for (const Case& c : cases) {
     std::string why;
     EXPECT_EQ(ToolLibrarySymbol(c.library, c.symbol, &why), nullptr) << c.library;
     EXPECT_EQ(why.rfind(c.whyStarts, 0), 0u) << why;
+    EXPECT_NE(why.find(c.whyAlsoSays), std::string::npos) << why;
   }
-  // Both places it looks are named: beside the program, and the build tree.
-  std::string why;
-  ToolLibrarySymbol("daxo_no_such_tool", "DaxoMake", &why);
-  EXPECT_NE(why.find("/daxo-eval or /"), std::string::npos) << why;
 }
 
 }  // namespace
