@@ -23,5 +23,8 @@ endfunction()
 # built into the one folder where a program in the build tree finds it.
 function(daxo_tool_library target)
   set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${DAXO_TOOL_LIBRARY_DIR})
+  if(WIN32)
+    set_target_properties(${target} PROPERTIES PREFIX "")  # daxo_charts.dll
+  endif()
   daxo_target_defaults(${target})
 endfunction()

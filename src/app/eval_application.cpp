@@ -1,36 +1,14 @@
 #include "app/eval_application.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <QThreadPool>
 #include <exception>
-#include <thread>
 
+#include "app/platform_start.h"
 #include "common/message_boxes.h"
 
-namespace {
-
-// Reading the system's font rules and font lists takes about a quarter of
-// the start-up's work, and the first text laid out waits for it. A thread
-// of its own reads them while the toolkit connects to the display; the
-// library keeps what it read, so the toolkit's own call finds it ready.
-// Never destroyed: a toolkit that ends the process while connecting must
-// not meet a thread object that still runs.
-std::thread& FontConfigReader() {
-  static auto* reader = new std::thread;
-  return *reader;
-}
-
-int& StartReadingFontConfig(int& argc) {
-  FontConfigReader() = std::thread([] { FcInit(); });
-  return argc;
-}
-
-}  // namespace
-
 EvalApplication::EvalApplication(int& argc, char** argv)
-    : QApplication(StartReadingFontConfig(argc), argv) {
-  FontConfigReader().join();
+    : QApplication(StartFontSetUp(argc), argv) {
+  FinishFontSetUp();
   // The toolkit scales and draws large images on its global thread pool,
   // whose threads would each wake to end 30 s after the last paint. They
   // stay parked instead, so that nothing wakes a program left alone.

@@ -6,20 +6,13 @@
 #include <string>
 
 #include "app/eval_application.h"
+#include "app/platform_start.h"
 #include "common/message_boxes.h"
 #include "main/qt_message_boxes.h"
 #include "main/tform1.h"
 #include "serial/trs232_form.h"
 
 namespace {
-
-bool HasDisplay() {
-  auto set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-  };
-  return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
 
 constexpr const char* kUsage =
     "usage: daxo-eval [--record FILE]\n"
@@ -50,13 +43,9 @@ bool ParseOptions(const QStringList& arguments, std::string* recordPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!HasDisplay()) {
-    std::fputs(
-        "daxo-eval: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
-        "Run it under a virtual X server:   xvfb-run -a ./build/src/app/daxo-eval\n"
-        "(Debian package xvfb), or without any window system:\n"
-        "                                   QT_QPA_PLATFORM=offscreen ./build/src/app/daxo-eval\n",
-        stderr);
+  const char* noDisplayAdvice = "";
+  if (!HasDisplay(&noDisplayAdvice)) {
+    std::fputs(noDisplayAdvice, stderr);
     return 1;
   }
   EvalApplication app(argc, argv);

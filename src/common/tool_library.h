@@ -5,11 +5,19 @@
 //
 // A library is looked for where the program is installed
 // (<prefix>/lib/.../daxo-eval beside <prefix>/bin), then in the build tree
-// it was built in. It is loaded once and stays loaded. Main thread or any
+// it was built in; on Windows only in the program's own folder
+// (daxo_charts.dll beside daxo-eval.exe), by its full path. It is loaded once and stays loaded. Main thread or any
 // thread: loading is serialised.
 #pragma once
 
 #include <string>
+
+// Marks the entry of a tool library, which the program looks up by name.
+#ifdef _WIN32
+#define DAXO_TOOL_ENTRY extern "C" __declspec(dllexport)
+#else
+#define DAXO_TOOL_ENTRY extern "C" __attribute__((visibility("default")))
+#endif
 
 // The address of `symbol` in the tool library `name` ("daxo_charts"), or
 // null with `*why` saying what failed ("libdaxo_charts.so was not found

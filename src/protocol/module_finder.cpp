@@ -1,9 +1,5 @@
 #include "protocol/module_finder.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -12,6 +8,7 @@
 
 #include "serial/port_names.h"
 #include "serial/serial_device.h"
+#include "serial/serial_waker.h"
 
 namespace {
 
@@ -33,9 +30,10 @@ struct ReadResult {
   ReadEnd end = ReadEnd::Done;
 };
 
-// Reads until `done` holds for what came, or a bound ends it, or `wakeFd`
-// becomes readable (the search is stopped).
-ReadResult ReadUntil(const SerialDevice& device, int wakeFd, const ReadBounds& bounds,
+// Reads until `done` holds for what came, or a bound ends it, or the search
+// is stopped (`waker` woken, `stop` set).
+ReadResult ReadUntil(const SerialDevice& device, SerialWaker& waker, const std::atomic<bool>& stop,
+                     const ReadBounds& bounds,
                      const std::function<bool(const std::string&)>& done) {
   ReadResult r;
   const auto deadline = Clock::now() + std::chrono::milliseconds(bounds.windowMs);
@@ -46,24 +44,28 @@ ReadResult ReadUntil(const SerialDevice& device, int wakeFd, const ReadBounds& b
       r.end = ReadEnd::Busy;
       return r;
     }
-    struct pollfd p[2] = {{device.Fd(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    if (stop.load()) {
+      r.end = ReadEnd::Stopped;
+      return r;
+    }
     const bool wholeGap = bounds.quietMs <= left;
-    const int rc = ::poll(p, 2, wholeGap ? bounds.quietMs : static_cast<int>(left));
-    if (rc < 0 && errno == EINTR) continue;
-    if (rc < 0 || (p[1].revents & POLLIN)) {
-      r.end = rc < 0 ? ReadEnd::Failed : ReadEnd::Stopped;
+    std::string error;
+    const SerialDevice::WaitResult ready =
+        device.Wait(SerialDevice::WaitFor::Input, &waker,
+                    wholeGap ? bounds.quietMs : static_cast<int>(left), &error);
+    if (ready == SerialDevice::WaitResult::Woken) {
+      r.end = ReadEnd::Stopped;
       return r;
     }
-    if (rc == 0) {  // quiet for the whole gap, or the window ran out first
-      r.end = wholeGap ? ReadEnd::Quiet : ReadEnd::Busy;
-      return r;
-    }
-    if (!(p[0].revents & POLLIN)) {  // hang-up or error
+    if (ready == SerialDevice::WaitResult::Failed) {  // hang-up or error
       r.end = ReadEnd::Failed;
       return r;
     }
+    if (ready == SerialDevice::WaitResult::TimedOut) {  // quiet for the whole gap, or out of time
+      r.end = wholeGap ? ReadEnd::Quiet : ReadEnd::Busy;
+      return r;
+    }
     char buffer[256];
-    std::string error;
     const size_t room = std::min(sizeof buffer, bounds.maximum - r.got.size());
     const long n = device.Read(buffer, room, &error);
     if (n < 0) {
@@ -75,34 +77,36 @@ ReadResult ReadUntil(const SerialDevice& device, int wakeFd, const ReadBounds& b
   return r;
 }
 
-bool WriteAll(const SerialDevice& device, int wakeFd, const std::string& bytes) {
+bool WriteAll(const SerialDevice& device, SerialWaker& waker, const std::atomic<bool>& stop,
+              const std::string& bytes) {
   size_t done = 0;
   const auto deadline = Clock::now() + std::chrono::milliseconds(500);
-  while (done < bytes.size() && Clock::now() < deadline) {
+  while (done < bytes.size()) {
+    if (stop.load()) return false;
     const long n = device.WriteSome(bytes.data() + done, bytes.size() - done);
     if (n < 0) return false;
     done += static_cast<size_t>(n);
-    if (n == 0 && device.WaitWritable(wakeFd, 20) == 0) {
-      struct pollfd p = {wakeFd, POLLIN, 0};
-      if (::poll(&p, 1, 0) > 0) return false;  // stopped
-    }
+    if (done == bytes.size()) break;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    const SerialDevice::WaitResult ready = device.Wait(SerialDevice::WaitFor::Output, &waker,
+                                                       static_cast<int>(left));
+    if (ready == SerialDevice::WaitResult::Woken || ready == SerialDevice::WaitResult::Failed)
+      return false;
   }
-  return done == bytes.size();
+  return true;
 }
 
 }  // namespace
 
-ModuleFinder::ModuleFinder() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+ModuleFinder::ModuleFinder() = default;
 
-ModuleFinder::~ModuleFinder() {
-  if (wakeFd_ >= 0) ::close(wakeFd_);
-}
+ModuleFinder::~ModuleFinder() = default;
 
 void ModuleFinder::Stop() {
   stop_.store(true);
-  const uint64_t one = 1;
-  while (::write(wakeFd_, &one, sizeof one) < 0 && errno == EINTR) {
-  }
+  waker_.Wake();
 }
 
 const std::vector<int>& ModuleFinder::Rates() {
@@ -121,22 +125,22 @@ std::string ModuleFinder::Ask(const std::string& device, int baud) {
   // The wire time of the query and its echo, and some for the module.
   const int waitMs = 150 + 2 * 10'000 / baud * 10;
   const std::string query = kQuery;
-  if (!WriteAll(*port, wakeFd_, query)) return "";
+  if (!WriteAll(*port, waker_, stop_, query)) return "";
   // The echo is the query's length at most, so that what follows it on a
   // busy line is not taken for a wrong echo.
   const ReadResult echo =
-      ReadUntil(*port, wakeFd_, {waitMs, 2 * waitMs, query.size()}, [&](const std::string& got) {
+      ReadUntil(*port, waker_, stop_, {waitMs, 2 * waitMs, query.size()}, [&](const std::string& got) {
         return got.size() >= query.size() || (got.size() == 1 && got[0] == '\x06');
       });
   if (echo.got == "\x06") {
-    if (!WriteAll(*port, wakeFd_, "\x06")) return "";
+    if (!WriteAll(*port, waker_, stop_, "\x06")) return "";
   } else if (echo.got == query) {
-    if (!WriteAll(*port, wakeFd_, "ACK")) return "";
+    if (!WriteAll(*port, waker_, stop_, "ACK")) return "";
   } else {
     return "";  // silence or noise: nothing that speaks the protocol at this rate
   }
   ReadResult reply = ReadUntil(
-      *port, wakeFd_, {waitMs, waitMs + kReplyWindowMs, kReplyLimit}, [](const std::string& got) {
+      *port, waker_, stop_, {waitMs, waitMs + kReplyWindowMs, kReplyLimit}, [](const std::string& got) {
         return got.size() >= 2 && got.compare(got.size() - 2, 2, "\r\n") == 0;
       });
   // A line still busy when the bounds ran out carries no version text: it

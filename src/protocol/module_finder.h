@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "protocol/command_texts.h"
+#include "serial/serial_waker.h"
 
 struct FinderAnswer {
   std::string port;  // "COM1"
@@ -60,5 +61,5 @@ class ModuleFinder {
 
  private:
   std::atomic<bool> stop_{false};
-  int wakeFd_;  // readable once Stop was called
+  SerialWaker waker_;  // woken by Stop, ending a wait on the line
 };

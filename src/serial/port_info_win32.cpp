@@ -1,10 +1,13 @@
-// Windows form of the port descriptions: the device a COM name opens and
-// what the system's device namespace says it is (QueryDosDevice), without
-// the USB details, which need the device installation functions.
+// Windows form of the port descriptions: the device a COM name opens, what
+// the system's device namespace says it is (QueryDosDevice), and for a USB
+// adapter its maker, product and serial number (the tool library
+// daxo_port_usb, from the system's device installation records).
 #include <windows.h>
 
+#include "common/tool_library.h"
 #include "serial/port_info.h"
 #include "serial/port_names.h"
+#include "serial/port_usb.h"
 
 std::string StableLinkDirectory() { return ""; }
 
@@ -22,6 +25,21 @@ PortDescription DescribePort(const std::string& name) {
     std::string text(static_cast<size_t>(size > 0 ? size - 1 : 0), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, target, -1, text.data(), size, nullptr, nullptr);
     port.product = text;  // "\Device\Serial0", "\Device\VCP0", …
+  }
+  std::string why;
+  const auto read = reinterpret_cast<ReadUsbDetailsFunction>(
+      ToolLibrarySymbol("daxo_port_usb", kReadUsbDetailsSymbol, &why));
+  if (!read) {
+    port.detailsMissing = why;
+    return port;
+  }
+  UsbDetails usb;
+  read("COM" + std::to_string(n), &usb);
+  if (usb.usb) {
+    port.usb = true;
+    port.manufacturer = usb.manufacturer;
+    port.product = usb.product;
+    port.serialNumber = usb.serialNumber;
   }
   return port;
 }

@@ -92,12 +92,6 @@ class SerialDevice {
   // taken go out in one overlapped write, ended by the write time-out.
   long WriteSome(const void* data, size_t size) const;
 
-  // Linux only, for module_finder.cpp until it waits through Wait(): the
-  // descriptor, and a wait for output on it or on `wakeFd` (1 writable,
-  // 0 not, -1 failed).
-  int Fd() const;
-  int WaitWritable(int wakeFd, int timeoutMs) const;
-
  private:
   struct Native;  // the platform's handle and state, in its own file
   SerialDevice(std::unique_ptr<Native> native, std::string path);

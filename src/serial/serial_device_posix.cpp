@@ -155,8 +155,6 @@ SerialDevice::~SerialDevice() {
   qCDebug(lcSerial, "closed %s", path_.c_str());
 }
 
-int SerialDevice::Fd() const { return native_->fd; }
-
 void SerialDevice::SetTimeouts(const CommTimeouts& timeouts) { timeouts_ = timeouts; }
 
 bool SerialDevice::GetLineSettings(LineSettings& settings) const {
@@ -253,15 +251,5 @@ SerialDevice::WaitResult SerialDevice::Wait(WaitFor what, SerialWaker* waker, in
       return WaitResult::Woken;
     }
     return WaitResult::TimedOut;
-  }
-}
-
-int SerialDevice::WaitWritable(int wakeFd, int timeoutMs) const {
-  struct pollfd p[2] = {{native_->fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
-  for (;;) {
-    const int rc = ::poll(p, 2, timeoutMs);
-    if (rc < 0 && errno == EINTR) continue;
-    if (rc < 0 || (p[0].revents & (POLLERR | POLLHUP | POLLNVAL))) return -1;
-    return (p[0].revents & POLLOUT) ? 1 : 0;
   }
 }

@@ -5,6 +5,7 @@
 #include <QScatterSeries>
 #include <QValueAxis>
 
+#include "common/tool_library.h"
 #include "main/chart_panel.h"
 
 namespace {
@@ -96,4 +97,4 @@ class QtChartPanel : public ChartPanel {
 
 }  // namespace
 
-extern "C" ChartPanel* DaxoMakeChartPanel(QWidget* parent) { return new QtChartPanel(parent); }
+DAXO_TOOL_ENTRY ChartPanel* DaxoMakeChartPanel(QWidget* parent) { return new QtChartPanel(parent); }
