@@ -7,8 +7,8 @@
 #include "common/message_boxes.h"
 
 EvalApplication::EvalApplication(int& argc, char** argv)
-    : QApplication(StartFontSetUp(argc), argv) {
-  FinishFontSetUp();
+    : QApplication(StartPlatformSetUp(argc), argv) {
+  FinishPlatformSetUp();
   // The toolkit scales and draws large images on its global thread pool,
   // whose threads would each wake to end 30 s after the last paint. They
   // stay parked instead, so that nothing wakes a program left alone.

@@ -1,5 +1,5 @@
 // What the application's start needs from the platform: whether there is a
-// display to draw on, and the font set-up that can run while the toolkit
+// display to draw on, and the set-up that can run while the toolkit
 // connects to it. One implementation per platform (platform_start_*.cpp).
 #pragma once
 
@@ -8,8 +8,9 @@
 // advice on how to start the program without one in `*advice`.
 bool HasDisplay(const char** advice);
 
-// Starts the platform's font set-up on a thread of its own; returns `argc`,
-// so that it can run in the application's constructor before the toolkit's.
-int& StartFontSetUp(int& argc);
-// Waits for what StartFontSetUp began.
-void FinishFontSetUp();
+// Starts the platform's own set-up (on Linux the fonts, on a thread of
+// their own); returns `argc`, so that it can run in the application's
+// constructor before the toolkit's.
+int& StartPlatformSetUp(int& argc);
+// Waits for what StartPlatformSetUp began.
+void FinishPlatformSetUp();

@@ -34,9 +34,9 @@ bool HasDisplay(const char** advice) {
   return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
-int& StartFontSetUp(int& argc) {
+int& StartPlatformSetUp(int& argc) {
   FontConfigReader() = std::thread([] { FcInit(); });
   return argc;
 }
 
-void FinishFontSetUp() { FontConfigReader().join(); }
+void FinishPlatformSetUp() { FontConfigReader().join(); }

@@ -1,5 +1,9 @@
 // Windows: a desktop is always there, and the toolkit's windows platform
-// reads the system's fonts itself when it first needs them.
+// reads the system's fonts itself when it first needs them. What the set-up
+// does: keep the current folder out of the search for libraries, so that a
+// DLL planted where the program is started from is never loaded.
+#include <windows.h>
+
 #include "app/platform_start.h"
 
 bool HasDisplay(const char** advice) {
@@ -7,6 +11,9 @@ bool HasDisplay(const char** advice) {
   return true;
 }
 
-int& StartFontSetUp(int& argc) { return argc; }
+int& StartPlatformSetUp(int& argc) {
+  ::SetDllDirectoryW(L"");
+  return argc;
+}
 
-void FinishFontSetUp() {}
+void FinishPlatformSetUp() {}
