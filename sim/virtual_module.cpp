@@ -1,19 +1,11 @@
 #include "virtual_module.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/prctl.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
 VirtualModule::VirtualModule(const ModuleOptions& options)
-    : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      protocol_(options),
-      lossDraws_(options.lossSeed) {
+    : protocol_(options), lossDraws_(options.lossSeed) {
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -24,14 +16,9 @@ VirtualModule::~VirtualModule() {
   }
   Wake();
   thread_.join();
-  ::close(wakeFd_);
 }
 
-void VirtualModule::Wake() {
-  const uint64_t one = 1;
-  while (::write(wakeFd_, &one, sizeof one) < 0 && errno == EINTR) {
-  }
-}
+void VirtualModule::Wake() { pty_.Wake(); }
 
 void VirtualModule::SetOptions(const ModuleOptions& options) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -183,9 +170,7 @@ void VirtualModule::Notify(bool fromProgram, const std::string& bytes) {
 }
 
 void VirtualModule::Run() {
-  // A paced line has byte times of half a millisecond: the default timer
-  // slack of 50 us on each wait would make the module visibly slower.
-  ::prctl(PR_SET_TIMERSLACK, 1UL);
+  Pty::ExactShortWaits();
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stop_) {
     const auto now = Clock::now();
@@ -236,34 +221,23 @@ void VirtualModule::Run() {
       changed_.notify_all();
     }
 
-    // Sleep in poll() until the line, a wake-up or the next due byte.
+    // Sleep until the line, a wake-up or the next due byte.
     Clock::time_point next = Clock::time_point::max();
     if (!input_.empty()) next = std::min(next, input_.front().due);
     if (!output_.empty()) next = std::min(next, output_.front().due);
     if (!radio_.empty()) next = std::min(next, radio_.front().due);
     next = std::min(next, replugDue_);
     if (input_.empty() && protocol_.WaitsForQuiet()) next = std::min(next, quietSince_ + kQuietGap);
-    struct timespec timeout = {0, 0};
-    struct timespec* timeoutPtr = nullptr;  // none: wait for the line or a wake-up
-    if (next != Clock::time_point::max()) {
-      const auto wait = std::max(Clock::duration::zero(), next - Clock::now());
-      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
-      timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-      timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-      timeoutPtr = &timeout;
+    std::chrono::nanoseconds wait{0};
+    const bool bounded = next != Clock::time_point::max();
+    if (bounded) {
+      wait = std::chrono::duration_cast<std::chrono::nanoseconds>(
+          std::max(Clock::duration::zero(), next - Clock::now()));
     }
-    struct pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {pty_.MasterFd(), POLLIN, 0}};
-    const int count = pty_.IsHungUp() ? 1 : 2;
     lock.unlock();
-    const int rc = ::ppoll(fds, count, timeoutPtr, nullptr);
+    const bool readable = pty_.WaitReadable(bounded ? &wait : nullptr);
     lock.lock();
-    if (rc <= 0) continue;
-    if (fds[0].revents & POLLIN) {
-      uint64_t drained;
-      while (::read(wakeFd_, &drained, sizeof drained) < 0 && errno == EINTR) {
-      }
-    }
-    if (count == 2 && (fds[1].revents & POLLIN)) {
+    if (readable && !pty_.IsHungUp()) {
       const std::string bytes = pty_.Read(0);
       const auto arrival = Clock::now();
       ++readBatches_;

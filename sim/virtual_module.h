@@ -101,7 +101,6 @@ class VirtualModule {
   void Notify(bool fromProgram, const std::string& bytes);
 
   Pty pty_;
-  int wakeFd_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   ModuleProtocol protocol_;

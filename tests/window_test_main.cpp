@@ -5,9 +5,10 @@
 #include <cstdlib>
 
 #include "app/eval_application.h"
+#include "temp_dir.h"
 
 int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  SetEnv("QT_QPA_PLATFORM", "offscreen", false);
   ::testing::InitGoogleTest(&argc, argv);
   EvalApplication app(argc, argv);
   return RUN_ALL_TESTS();

@@ -5,8 +5,9 @@
 ; Silent: daxo-eval-VERSION-win64-setup.exe /S [/D=FOLDER]; uninstall.exe /S.
 ; The user's settings (HKEY_CURRENT_USER\Software\DAXO\Eval) are the user's
 ; own and stay.
-Unicode true
-!include x64.nsh
+; A 64-bit installer: it runs where the programs do, and needs no 32-bit
+; layer (wine64 alone runs it).
+Target amd64-unicode
 
 !define PRODUCT "DAXO Tavimo Evaluation Software"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\DAXO Eval"
@@ -33,10 +34,6 @@ UninstPage uninstConfirm
 UninstPage instfiles
 
 Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_ICONSTOP "${PRODUCT} needs 64-bit Windows."
-    Abort
-  ${EndIf}
   SetRegView 64
 FunctionEnd
 

@@ -6,8 +6,8 @@
 // A library is looked for where the program is installed
 // (<prefix>/lib/.../daxo-eval beside <prefix>/bin), then in the build tree
 // it was built in; on Windows only in the program's own folder
-// (daxo_charts.dll beside daxo-eval.exe), by its full path. It is loaded once and stays loaded. Main thread or any
-// thread: loading is serialised.
+// (daxo_charts.dll beside daxo-eval.exe), by its full path. It is loaded once and stays loaded.
+// Main thread or any thread: loading is serialised.
 #pragma once
 
 #include <string>

@@ -90,8 +90,8 @@ bool WriteAll(const SerialDevice& device, SerialWaker& waker, const std::atomic<
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
-    const SerialDevice::WaitResult ready = device.Wait(SerialDevice::WaitFor::Output, &waker,
-                                                       static_cast<int>(left));
+    const SerialDevice::WaitResult ready =
+        device.Wait(SerialDevice::WaitFor::Output, &waker, static_cast<int>(left));
     if (ready == SerialDevice::WaitResult::Woken || ready == SerialDevice::WaitResult::Failed)
       return false;
   }
@@ -128,8 +128,8 @@ std::string ModuleFinder::Ask(const std::string& device, int baud) {
   if (!WriteAll(*port, waker_, stop_, query)) return "";
   // The echo is the query's length at most, so that what follows it on a
   // busy line is not taken for a wrong echo.
-  const ReadResult echo =
-      ReadUntil(*port, waker_, stop_, {waitMs, 2 * waitMs, query.size()}, [&](const std::string& got) {
+  const ReadResult echo = ReadUntil(
+      *port, waker_, stop_, {waitMs, 2 * waitMs, query.size()}, [&](const std::string& got) {
         return got.size() >= query.size() || (got.size() == 1 && got[0] == '\x06');
       });
   if (echo.got == "\x06") {
@@ -139,10 +139,11 @@ std::string ModuleFinder::Ask(const std::string& device, int baud) {
   } else {
     return "";  // silence or noise: nothing that speaks the protocol at this rate
   }
-  ReadResult reply = ReadUntil(
-      *port, waker_, stop_, {waitMs, waitMs + kReplyWindowMs, kReplyLimit}, [](const std::string& got) {
-        return got.size() >= 2 && got.compare(got.size() - 2, 2, "\r\n") == 0;
-      });
+  ReadResult reply =
+      ReadUntil(*port, waker_, stop_, {waitMs, waitMs + kReplyWindowMs, kReplyLimit},
+                [](const std::string& got) {
+                  return got.size() >= 2 && got.compare(got.size() - 2, 2, "\r\n") == 0;
+                });
   // A line still busy when the bounds ran out carries no version text: it
   // is a module passing on radio text, or noise.
   if (reply.end != ReadEnd::Done && reply.end != ReadEnd::Quiet) return "";

@@ -18,7 +18,8 @@
 // On Windows (port_names_win32.cpp) "COMn" is the device "\\.\COMn" and
 // there is no default table; the ports directory ($DAXO_PORT_DIR, else
 // %APPDATA%\DAXO\ports) is consulted only when DAXO_PORT_DIR is set, for
-// tests: an entry "COMn" there is a text file naming the device.
+// tests: an entry "port-COMn" there is a text file naming the device (a
+// file named "COMn" would be the device COMn itself, in any folder).
 #pragma once
 
 #include <string>
@@ -30,6 +31,10 @@ std::string ConfigHome();
 
 // The ports directory in force now (it follows the environment).
 std::string PortDirectory();
+
+// The name of the ports directory's entry for "COMn" ("COMn"; on Windows
+// "port-COMn").
+std::string PortEntryName(int n);
 
 // The device path for `name`, or "" when the name stands for no device.
 std::string ResolvePortName(const std::string& name);

@@ -38,11 +38,13 @@ std::string DefaultPortDevice(int n) {
   return "";
 }
 
+std::string PortEntryName(int n) { return "COM" + std::to_string(n); }
+
 std::string ResolvePortName(const std::string& name) {
   if (!name.empty() && name[0] == '/') return name;
   const int n = ComPortNumber(name);
   if (n == 0) return "";
-  const std::string entry = PortDirectory() + "/COM" + std::to_string(n);
+  const std::string entry = PortDirectory() + "/" + PortEntryName(n);
   struct stat st;
   if (::lstat(entry.c_str(), &st) == 0) return entry;  // a dangling link fails at open
   const char* noDefaults = std::getenv("DAXO_NO_DEFAULT_PORTS");

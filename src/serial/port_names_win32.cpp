@@ -1,6 +1,8 @@
 // Windows forms of the port names: "COMn" is the device "\\.\COMn". The
-// ports directory is only for tests ($DAXO_PORT_DIR): an entry "COMn" there,
-// a text file, holds the device name to use instead.
+// ports directory is only for tests ($DAXO_PORT_DIR): an entry "port-COMn"
+// there, a text file, holds the device name to use instead. ("COM1" …
+// "COM9" name the devices themselves in every folder: a file of that name
+// cannot be read.)
 #include <cstdlib>
 #include <fstream>
 
@@ -27,6 +29,8 @@ std::string PortDirectory() {
   return dir.empty() ? ConfigHome() + "\\DAXO\\ports" : dir;
 }
 
+std::string PortEntryName(int n) { return "port-COM" + std::to_string(n); }
+
 std::string DefaultPortDevice(int n) {
   return n >= 1 && n <= 100 ? "\\\\.\\COM" + std::to_string(n) : std::string();
 }
@@ -36,7 +40,7 @@ std::string ResolvePortName(const std::string& name) {
   const int n = ComPortNumber(name);
   if (n == 0) return "";
   if (!Env("DAXO_PORT_DIR").empty()) {
-    std::ifstream entry(PortDirectory() + "\\COM" + std::to_string(n));
+    std::ifstream entry(PortDirectory() + "\\" + PortEntryName(n));
     std::string device;
     if (entry && std::getline(entry, device)) {
       while (!device.empty() && (device.back() == '\r' || device.back() == ' ')) device.pop_back();

@@ -3,13 +3,44 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
+
+// Sets (or, with overwrite false, sets only when unset) and clears an
+// environment variable, on either platform.
+inline void SetEnv(const char* name, const std::string& value, bool overwrite = true) {
+  if (!overwrite && std::getenv(name)) return;
+#ifdef _WIN32
+  ::_putenv_s(name, value.c_str());
+#else
+  ::setenv(name, value.c_str(), 1);
+#endif
+}
+inline void UnsetEnv(const char* name) {
+#ifdef _WIN32
+  ::_putenv_s(name, "");
+#else
+  ::unsetenv(name);
+#endif
+}
 
 class TempDir {
  public:
   TempDir() {
+#ifdef _WIN32
+    std::random_device random;
+    for (;;) {  // a name nobody has: create_directory says whether it made it
+      const auto candidate =
+          std::filesystem::temp_directory_path() / ("daxo-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate)) {
+        path_ = candidate.generic_string();
+        break;
+      }
+    }
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "daxo-test-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data());
+#endif
   }
   ~TempDir() {
     std::error_code ignored;
@@ -28,13 +59,13 @@ class ScopedEnv {
     const char* old = std::getenv(name);
     hadOld_ = old != nullptr;
     if (hadOld_) old_ = old;
-    ::setenv(name, value.c_str(), 1);
+    SetEnv(name, value);
   }
   ~ScopedEnv() {
     if (hadOld_)
-      ::setenv(name_, old_.c_str(), 1);
+      SetEnv(name_, old_);
     else
-      ::unsetenv(name_);
+      UnsetEnv(name_);
   }
 
  private:

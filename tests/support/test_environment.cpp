@@ -4,14 +4,16 @@
 // the caller wins. Also the sanitizers' options that the suites need.
 #include <cstdlib>
 
+#include "temp_dir.h"
+
 namespace {
 
 struct TestEnvironment {
   TestEnvironment() {
-    ::setenv("XDG_CONFIG_HOME", DAXO_TEST_HOME "/.config", 0);
-    ::setenv("DAXO_PORT_DIR", DAXO_TEST_HOME "/ports", 0);
-    ::setenv("DAXO_NO_DEFAULT_PORTS", "1", 0);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    SetEnv("XDG_CONFIG_HOME", DAXO_TEST_HOME "/.config", false);
+    SetEnv("DAXO_PORT_DIR", DAXO_TEST_HOME "/ports", false);
+    SetEnv("DAXO_NO_DEFAULT_PORTS", "1", false);
+    SetEnv("QT_QPA_PLATFORM", "offscreen", false);
   }
 } const environment;
 

@@ -1,14 +1,19 @@
 // What a window test needs around it: a private settings file and ports
 // directory (no default port table), scripted message boxes and dialogs.
+// On Windows the settings are the registry's program key, emptied before
+// and after each test, and a ports-directory entry is a text file naming
+// the device.
 #pragma once
 
-#include <unistd.h>
-
 #include <QSettings>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "scripted_boxes.h"
 #include "scripted_dialogs.h"
+#include "serial/port_names.h"
 #include "serial/settings_store.h"
 #include "temp_dir.h"
 
@@ -21,21 +26,36 @@ class WindowEnvironment {
   ScriptedBoxes boxes;
   ScriptedDialogs dialogs;
 
-  WindowEnvironment() { ::mkdir((home.Path() + "/ports").c_str(), 0755); }
+  WindowEnvironment() {
+    std::filesystem::create_directories(home.Path() + "/ports");
+    ClearStore();
+  }
+  ~WindowEnvironment() { ClearStore(); }
 
   // Makes `device` reachable as `name` ("COM1").
   void Register(const std::string& name, const std::string& device) {
-    ::unlink(PortEntry(name).c_str());
-    ::symlink(device.c_str(), PortEntry(name).c_str());
+    std::error_code ignored;
+    std::filesystem::remove(PortEntry(name), ignored);
+#ifdef _WIN32
+    std::ofstream(PortEntry(name)) << device << "\n";
+#else
+    std::filesystem::create_symlink(device, PortEntry(name), ignored);
+#endif
   }
-  void Unregister(const std::string& name) { ::unlink(PortEntry(name).c_str()); }
-  std::string PortEntry(const std::string& name) const { return home.Path() + "/ports/" + name; }
+  void Unregister(const std::string& name) {
+    std::error_code ignored;
+    std::filesystem::remove(PortEntry(name), ignored);
+  }
+  std::string PortEntry(const std::string& name) const {
+    return home.Path() + "/ports/" + PortEntryName(ComPortNumber(name));
+  }
 
   // Writes stored settings as a run before this one left them.
   void Store(const std::string& com, const std::string& baud = "19200",
              const std::string& bits = "8", const std::string& stop = "1",
              const std::string& flow = "NONE", const std::string& done = "1") {
-    QSettings settings(QString::fromStdString(PortSettingsStore::FilePath()), QSettings::IniFormat);
+    const auto store = OpenStore();
+    QSettings& settings = *store;
     settings.beginGroup("RS232_1");
     settings.setValue("Com", QString::fromStdString(com));
     settings.setValue("Baud", QString::fromStdString(baud));
@@ -45,13 +65,29 @@ class WindowEnvironment {
     settings.setValue("Done", QString::fromStdString(done));
   }
   std::string Stored(const char* name) const {
-    QSettings settings(QString::fromStdString(PortSettingsStore::FilePath()), QSettings::IniFormat);
-    return settings.value(QStringLiteral("RS232_1/") + QLatin1String(name))
+    return OpenStore()
+        ->value(QStringLiteral("RS232_1/") + QLatin1String(name))
         .toString()
         .toStdString();
   }
-  bool HasStore() const {
-    QSettings settings(QString::fromStdString(PortSettingsStore::FilePath()), QSettings::IniFormat);
-    return settings.contains(QStringLiteral("RS232_1/Done"));
+  bool HasStore() const { return OpenStore()->contains(QStringLiteral("RS232_1/Done")); }
+
+  // The settings store as the program opens it.
+  static std::unique_ptr<QSettings> OpenStore() {
+#ifdef _WIN32
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       QStringLiteral("DAXO"), QStringLiteral("Eval"));
+#else
+    return std::make_unique<QSettings>(QString::fromStdString(PortSettingsStore::FilePath()),
+                                       QSettings::IniFormat);
+#endif
+  }
+
+ private:
+  // Each Linux test has a settings home of its own; Windows has one registry.
+  static void ClearStore() {
+#ifdef _WIN32
+    OpenStore()->clear();
+#endif
   }
 };

@@ -14,7 +14,9 @@
 #include "common/tool_library.h"
 #include "serial/port_info.h"
 #include "serial/port_usb.h"
+#include "serial/serial_device.h"
 #include "serial/settings_store.h"
+#include "virtual_module.h"
 
 namespace {
 
@@ -70,8 +72,9 @@ TEST_F(WindowsSettings, ValuesSetByHandReadAsTheirText) {
   // "Done" as a number (REG_DWORD), as someone may set it with regedit.
   const std::wstring key = std::wstring(kProgramKey) + L"\\RS232_1";
   const DWORD zero = 0, one = 1;
-  ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Done", REG_DWORD, &zero, sizeof zero),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      ::RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Done", REG_DWORD, &zero, sizeof zero),
+      ERROR_SUCCESS);
   EXPECT_EQ(PortSettingsStore("").ReadDone(), PortSettingsStore::Done::Zero);
   ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Done", REG_DWORD, &one, sizeof one),
             ERROR_SUCCESS);
@@ -112,4 +115,26 @@ TEST(WindowsPorts, ThePortIsDescribedWithItsUsbDetailsRead) {
   EXPECT_FALSE(port.usb);
   EXPECT_EQ(DescriptionText(port).rfind(ModulePort() + " -> \\\\.\\" + ModulePort(), 0), 0u)
       << DescriptionText(port);
+}
+
+// The suites' virtual module on Windows: its side of a port pair the host
+// joins, the program's side opened as the program opens a port.
+TEST(WindowsVirtualModule, EchoesAndAnswersOverAPortPair) {
+  VirtualModule module;
+  std::string error;
+  auto port = SerialDevice::Open(module.PortPath(), &error);
+  ASSERT_TRUE(port) << module.PortPath() << ": " << error;
+  ASSERT_TRUE(port->SetLineSettings(LineSettings{}));
+  ASSERT_EQ(port->WriteSome("QX_CMD#T3", 9), 9);
+  std::string got;
+  char buffer[256];
+  for (int i = 0; i < 100 && got.size() < 9; ++i) {
+    if (port->Wait(SerialDevice::WaitFor::Input, nullptr, 100) != SerialDevice::WaitResult::Ready)
+      continue;
+    const long n = port->Read(buffer, sizeof buffer, &error);
+    if (n > 0) got.append(buffer, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(got, "QX_CMD#T3");
+  EXPECT_TRUE(module.WaitUntil(
+      [](const std::string& received, const std::string&) { return received == "QX_CMD#T3"; }));
 }

@@ -1,17 +1,54 @@
-#include "pty.h"
-
 #include <asm/termbits.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
-Pty::Pty() { Open(); }
+#include "pty.h"
+
+Pty::Pty() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) { Open(); }
+
+bool Pty::IsHungUp() const { return master_ < 0; }
+
+void Pty::Wake() {
+  const uint64_t one = 1;
+  while (::write(wakeFd_, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
+
+void Pty::ExactShortWaits() {
+  // The default timer slack of 50 us on each wait would make a paced
+  // module visibly slower.
+  ::prctl(PR_SET_TIMERSLACK, 1UL);
+}
+
+bool Pty::WaitReadable(const std::chrono::nanoseconds* timeout) {
+  struct timespec limit = {0, 0};
+  if (timeout) {
+    const auto ns = std::max<long long>(0, timeout->count());
+    limit.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+    limit.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  }
+  struct pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {master_, POLLIN, 0}};
+  const int count = master_ < 0 ? 1 : 2;
+  const int rc = ::ppoll(fds, count, timeout ? &limit : nullptr, nullptr);
+  if (rc <= 0) return false;
+  if (fds[0].revents & POLLIN) {
+    uint64_t drained;
+    while (::read(wakeFd_, &drained, sizeof drained) < 0 && errno == EINTR) {
+    }
+  }
+  return count == 2 && (fds[1].revents & POLLIN);
+}
 
 bool Pty::Reopen() {
   HangUp();
@@ -60,7 +97,10 @@ void Pty::Open() {
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
-Pty::~Pty() { HangUp(); }
+Pty::~Pty() {
+  HangUp();
+  if (wakeFd_ >= 0) ::close(wakeFd_);
+}
 
 void Pty::SetDraining(bool drains) {
   if (slaveKeeper_ >= 0) ::ioctl(slaveKeeper_, TCXONC, drains ? TCOON : TCOOFF);
