@@ -25,7 +25,8 @@ std::vector<PortPair> PortPairs() {
   std::string word;
   while (words >> word) {
     const size_t colon = word.find(':');
-    if (colon != std::string::npos) pairs.push_back({word.substr(0, colon), word.substr(colon + 1)});
+    if (colon != std::string::npos)
+      pairs.push_back({word.substr(0, colon), word.substr(colon + 1)});
   }
   return pairs;
 }
@@ -102,8 +103,8 @@ void Pty::Write(const std::string& bytes) {
     const long n = module_->WriteSome(bytes.data() + done, bytes.size() - done);
     if (n < 0) break;
     done += static_cast<size_t>(n);
-    if (done < bytes.size() &&
-        module_->Wait(SerialDevice::WaitFor::Output, nullptr, 1000) != SerialDevice::WaitResult::Ready)
+    if (done < bytes.size() && module_->Wait(SerialDevice::WaitFor::Output, nullptr, 1000) !=
+                                   SerialDevice::WaitResult::Ready)
       break;  // nobody reads the other side
   }
 }
@@ -111,8 +112,8 @@ void Pty::Write(const std::string& bytes) {
 std::string Pty::Read(int timeoutMs) {
   std::string out;
   if (!module_) return out;
-  if (timeoutMs > 0 &&
-      module_->Wait(SerialDevice::WaitFor::Input, nullptr, timeoutMs) != SerialDevice::WaitResult::Ready)
+  if (timeoutMs > 0 && module_->Wait(SerialDevice::WaitFor::Input, nullptr, timeoutMs) !=
+                           SerialDevice::WaitResult::Ready)
     return out;
   char buffer[4096];
   std::string error;
