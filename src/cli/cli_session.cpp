@@ -101,8 +101,12 @@ std::string CliSession::AskVersion() {
   std::string reply = CollectReply(
       300, 1000, [](const std::string& got) { return got.find("\r\n") != std::string::npos; },
       &end);
-  reply.resize(std::min(reply.size(), reply.find("\r\n")));
-  while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n')) reply.pop_back();
+  // One line: what comes before its end, at most kLongestVersion bytes;
+  // nothing when no line end came (a stream, not an answer).
+  constexpr size_t kLongestVersion = 80;
+  const size_t lineEnd = reply.find_first_of("\r\n");
+  if (lineEnd == std::string::npos) return "";
+  reply.resize(std::min(lineEnd, kLongestVersion));
   return reply;
 }
 
