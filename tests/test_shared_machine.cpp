@@ -5,9 +5,9 @@
 // The suite runs as root in CI; a fault that only an ordinary user meets
 // is tried as one (AsOrdinaryUser: user 65534 through setpriv).
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,7 +173,10 @@ TEST(SharedMachineTest, NoBuiltProgramOrLibraryLoadsFromTheCurrentFolder) {
       continue;
     std::ifstream file(path, std::ios::binary);
     char magic[4] = {};
-    if (!file.read(magic, 4) || std::string(magic, 4) != "\x7f" "ELF") continue;
+    if (!file.read(magic, 4) || std::string(magic, 4) !=
+                                    "\x7f"
+                                    "ELF")
+      continue;
     ++checked;
     const std::string dynamic = Output("readelf -d '" + path + "'");
     for (const char* kind : {"(RUNPATH)", "(RPATH)"}) {
@@ -218,8 +221,7 @@ TEST(SharedMachineTest, AnInstalledProgramLoadsOnlyAFitLibraryFromBesideItself) 
     std::string said;              // "" for none: the details were read
   } cases[] = {
       {"beside the program", [] { return true; }, ""},
-      {"missing (the build tree's is not taken)",
-       [&] { return ::unlink(library.c_str()) == 0; },
+      {"missing (the build tree's is not taken)", [&] { return ::unlink(library.c_str()) == 0; },
        "libdaxo_port_usb.so was not found in " + library.substr(0, library.rfind('/')) + ")"},
       {"writable by the group", [&] { return ::chmod(library.c_str(), 0775) == 0; },
        library + " is writable by other users"},
@@ -300,10 +302,10 @@ TEST_F(SharedStationTest, AnOutputOntoStandardOutputIsAppendedNotReplaced) {
     SCOPED_TRACE(name);
     const std::string log = Temp("log.txt");
     std::ofstream(log) << "earlier line\n";
-    const CliRun run = Cli(ports_.Path(),
-                           std::string("read-memory --port COM1 --from 0 --to 3 -o ") + name +
-                               " >>'" + log + "'",
-                           "", "2>/dev/null");
+    const CliRun run =
+        Cli(ports_.Path(),
+            std::string("read-memory --port COM1 --from 0 --to 3 -o ") + name + " >>'" + log + "'",
+            "", "2>/dev/null");
     EXPECT_EQ(run.status, 0);
     const std::string text = FileText(log);
     EXPECT_EQ(text.rfind("earlier line\n:04000000", 0), 0u) << text;
@@ -429,7 +431,8 @@ TEST_F(SharedStationTest, TheReportsNameIsCheckedFirstAndOddButGoodReportsAreTak
 class ActingAs {
  public:
   explicit ActingAs(gid_t group) : groups_(static_cast<size_t>(::getgroups(0, nullptr))) {
-    groups_.resize(static_cast<size_t>(::getgroups(static_cast<int>(groups_.size()), groups_.data())));
+    groups_.resize(
+        static_cast<size_t>(::getgroups(static_cast<int>(groups_.size()), groups_.data())));
     const gid_t acting[] = {group};
     ok_ = ::setgroups(1, acting) == 0 && ::setegid(65534) == 0 && ::seteuid(65534) == 0;
   }
