@@ -348,6 +348,48 @@ TEST_F(SharedStationTest, HangUpAndABrokenPipeStopAfterTheCommandInFlight) {
   EXPECT_TRUE(HiddenIn(files_.Path()).empty());
 }
 
+// In a station run a lost line is said with its port, words and JSON
+// alike (standard error), once, and the other module goes on.
+TEST_F(SharedStationTest, ALostLineInAStationRunNamesItsPort) {
+  std::ofstream image(Temp("many.hex"));
+  for (int a = 0; a < 0x40; a += 0x10) {
+    char record[64];
+    int sum = 0x10 + a;
+    std::string data;
+    for (int i = 0; i < 0x10; ++i) {
+      data += "11";
+      sum += 0x11;
+    }
+    std::snprintf(record, sizeof record, ":1000%02X00%s%02X\n", a, data.c_str(), (-sum) & 0xFF);
+    image << record;
+  }
+  image << ":00000001FF\n";
+  image.close();
+  for (const char* json : {"", " --json"}) {
+    SCOPED_TRACE(*json ? "JSON" : "words");
+    AddModules(2);  // a fresh pair: the lost one does not come back
+    VirtualModule& going = *modules_.back();
+    VirtualModule& staying = *modules_[modules_.size() - 2];
+    const std::string staysOn = "COM" + std::to_string(modules_.size() - 1),
+                      goesOn = "COM" + std::to_string(modules_.size());
+    CliRun run;
+    std::thread cli([&] {
+      run = Cli(ports_.Path(), "write-memory --ports " + staysOn + "," + goesOn + " --pace-ms 5" +
+                                   json + " " + Temp("many.hex"));
+    });
+    const bool started = going.WaitForCommands(5, std::chrono::seconds(20));
+    if (started) going.HangUp();
+    cli.join();
+    ASSERT_TRUE(started) << run.output;
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::string said = "daxo-cli: " + goesOn + ": the port lost its line: ";
+    EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(said), run.output.rfind(said)) << run.output;
+    EXPECT_EQ(run.output.find("daxo-cli: the port lost its line"), std::string::npos) << run.output;
+    EXPECT_EQ(staying.Commands().size(), 0x40u);
+  }
+}
+
 // The report's module cell is one line of the module's answer, at most 80
 // bytes, and empty when no line end came (a stream, not an answer).
 TEST_F(SharedStationTest, TheModuleCellIsOneShortLine) {

@@ -20,7 +20,18 @@ CliSession::CliSession(const CliOptions& options, CliOutput* output)
     : options_(options),
       report_(options.Has("--json"), options.command, output),
       link_(&report_),
-      paceMs_(kDefaultPaceMs) {}
+      paceMs_(kDefaultPaceMs) {
+  // In a station run the output names the module's port; the message box
+  // daxo-cli shows otherwise could not say which of the ports it was.
+  if (output) {
+    link_.TellLineLoss([output](const std::string& reason) {
+      std::string line = "the port lost its line: " + reason;
+      std::replace(line.begin(), line.end(), '\r', ' ');
+      std::replace(line.begin(), line.end(), '\n', ' ');
+      output->Message(ShownLine(line));
+    });
+  }
+}
 
 int CliSession::CheckOptions() {
   using Kind = CliReport::ErrorKind;
