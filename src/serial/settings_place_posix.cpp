@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <map>
+#include <mutex>
 
 #include "common/whole_file.h"
 #include "serial/port_names.h"
@@ -23,14 +25,26 @@ namespace {
 // read (the store starts empty, as for a damaged file).
 constexpr size_t kLargestStore = 16 * 1024 * 1024;
 
+// What a save that did not reach the file held: the values still hold for
+// this run (as Qt's own store keeps them), until a save reaches the file.
+// By the file's path, as the environment names it.
+std::mutex g_unsavedMutex;
+std::map<std::string, std::string> g_unsaved;
+
 // The temporary folder and the copy in it, made before the QSettings on it.
 struct PrivateFolder {
   QTemporaryDir folder;
   QString copy;
   PrivateFolder() : copy(folder.filePath(QStringLiteral("Eval.conf"))) {
     std::string bytes;
-    if (!ReadWholeFile(PortSettingsStore::FilePath(), kLargestStore, &bytes).empty())
+    const std::string path = PortSettingsStore::FilePath();
+    std::unique_lock<std::mutex> lock(g_unsavedMutex);
+    if (const auto unsaved = g_unsaved.find(path); unsaved != g_unsaved.end()) {
+      bytes = unsaved->second;
+    } else if (!ReadWholeFile(path, kLargestStore, &bytes).empty()) {
       bytes.clear();  // missing, not a regular file, too big: nothing stored
+    }
+    lock.unlock();
     QFile file(copy);
     if (file.open(QIODevice::WriteOnly))
       file.write(bytes.data(), static_cast<qint64>(bytes.size()));
@@ -56,5 +70,12 @@ std::string PortSettingsStore::Publish(QSettings& settings) {
   const QByteArray bytes = copy.readAll();
   const std::string path = FilePath();
   QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
-  return WriteWholeFile(path, bytes.toStdString());
+  const std::string why = WriteWholeFile(path, bytes.toStdString());
+  std::lock_guard<std::mutex> lock(g_unsavedMutex);
+  if (why.empty()) {
+    g_unsaved.erase(path);
+  } else {
+    g_unsaved[path] = bytes.toStdString();
+  }
+  return why;
 }
