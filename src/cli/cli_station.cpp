@@ -325,8 +325,9 @@ std::string Summary(const std::vector<std::string>& ports, const std::vector<Mod
 bool SameFile(const std::string& a, const std::string& b) {
   if (a == b) return true;
   struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  // (Where the system gives no file numbers, st_ino is 0: only the names count.)
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_ino != 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 StationRow RowOf(const std::string& port, const ModuleEnd& end) {

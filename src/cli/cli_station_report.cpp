@@ -1,10 +1,6 @@
 #include "cli/cli_station_report.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 const char* const kStationHeader =
     "port,device,usbSerial,module,result,confirmed,verified,of,seconds,message";
@@ -34,43 +30,6 @@ bool IsDevice(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
 }
-
-// Holds the report's lock from the re-read to the rename, so that runs that
-// end together each add their rows to what the other wrote. The lock is on
-// the report itself (made empty when it is not there yet); a run that waited
-// while another renamed a new file into its place takes the lock again on
-// that one. -1 when there is nothing to lock (a device) or it cannot be
-// opened: the write then says why.
-class ReportLock {
- public:
-  explicit ReportLock(const std::string& path) {
-    for (int tries = 0; tries < 1000; ++tries) {
-      fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-      if (fd_ < 0) return;
-      struct stat locked, now;
-      if (::fstat(fd_, &locked) != 0 || !S_ISREG(locked.st_mode)) break;
-      int rc;
-      do {
-        rc = ::flock(fd_, LOCK_EX);
-      } while (rc != 0 && errno == EINTR);
-      if (rc != 0) break;
-      if (::stat(path.c_str(), &now) == 0 && now.st_dev == locked.st_dev &&
-          now.st_ino == locked.st_ino)
-        return;  // still the file the name leads to
-      ::close(fd_);
-    }
-    ::close(fd_);
-    fd_ = -1;
-  }
-  ~ReportLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ReportLock(const ReportLock&) = delete;
-  ReportLock& operator=(const ReportLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
 
 }  // namespace
 
@@ -114,7 +73,9 @@ std::string StationReportFile::Check() {
 }
 
 std::string StationReportFile::Append(const std::vector<StationRow>& rows) {
-  const ReportLock lock(path_);
+  // Held from the re-read to the rename, so that runs that end together
+  // each add their rows to what the other wrote.
+  const FileLock lock(path_);
   std::string why;
   std::string text = Existing(&why);
   if (!why.empty()) return why;

@@ -61,6 +61,25 @@ class FileReplacement {
   bool inPlace_ = false;  // a regular file written in place (POSIX: its folder is read-only)
 };
 
+// Holds an exclusive lock on the file `path` names for one scope, for a
+// file that is re-read, extended and replaced by several programs at once
+// (the station report): each takes its turn from the re-read to the
+// replace. A file that is not there yet is made, empty. A lock on a file
+// that another holder has since replaced is taken again on the new one.
+// Nothing is locked for what is not a regular file, or where the file
+// cannot be opened (the write that follows says why). POSIX: flock; on
+// Windows nothing is locked yet.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 // A file to write a record to as it grows (the traffic record): created, or
 // emptied once it is known to be a regular file; opened without waiting. A
 // FIFO, socket, block device or folder is refused untouched, a character

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -275,6 +276,30 @@ std::string FileReplacement::Commit(const std::string& bytes) {
     ::close(dir);
   }
   return "";
+}
+
+FileLock::FileLock(const std::string& path) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd_ < 0) return;
+    struct stat locked, now;
+    if (::fstat(fd_, &locked) != 0 || !S_ISREG(locked.st_mode)) break;
+    int rc;
+    do {
+      rc = ::flock(fd_, LOCK_EX);  // held by another only from its re-read to its rename
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) break;
+    if (::stat(path.c_str(), &now) == 0 && now.st_dev == locked.st_dev &&
+        now.st_ino == locked.st_ino)
+      return;  // still the file the name leads to
+    ::close(fd_);
+  }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 std::FILE* OpenRecordFile(const std::string& path, std::string* why) {
