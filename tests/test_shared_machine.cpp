@@ -393,12 +393,9 @@ TEST_F(SharedStationTest, ALostLineInAStationRunNamesItsPort) {
 // The report's module cell is one line of the module's answer, at most 80
 // bytes, and empty when no line end came (a stream, not an answer).
 TEST_F(SharedStationTest, TheModuleCellIsOneShortLine) {
-  ModuleOptions silent;
-  silent.reply = ModuleOptions::Reply::None;  // the version comes from the test
-  AddModules(1, silent);
   const struct {
     const char* name;
-    std::string after;
+    std::string version;  // what the module answers to the version question
     std::string cell;
   } cases[] = {
       {"a long line", std::string(200, 'v') + "\r\n", std::string(80, 'v')},
@@ -406,21 +403,16 @@ TEST_F(SharedStationTest, TheModuleCellIsOneShortLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string report = Temp(std::string("cell-") + c.name[2] + ".csv");
-    modules_[0]->ClearRecords();
-    std::thread answer([&] {
-      if (modules_[0]->WaitUntil(
-              [](const std::string& received, const std::string&) {
-                return received.find("QX_CMD#T3ACK") != std::string::npos;
-              },
-              std::chrono::seconds(20)))
-        modules_[0]->Inject(c.after);
-    });
-    const CliRun run = Cli(ports_.Path(), "send --port COM1 --report '" + report + "' QX_CMD#C7");
-    answer.join();
+    ModuleOptions options;
+    options.version = c.version;
+    AddModules(1, options);
+    const std::string port = "COM" + std::to_string(modules_.size());
+    const std::string report = Temp(port + ".csv");
+    const CliRun run =
+        Cli(ports_.Path(), "send --port " + port + " --report '" + report + "' QX_CMD#C7");
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string text = FileText(report);
-    const size_t row = text.find("\r\nCOM1,");
+    const size_t row = text.find("\r\n" + port + ",");
     ASSERT_NE(row, std::string::npos) << text;
     std::vector<std::string> fields;
     std::string field;
