@@ -20,9 +20,11 @@ function(daxo_target_defaults target)
 endfunction()
 
 # A library the program loads when first needed (src/common/tool_library.h):
-# built into the one folder where a program in the build tree finds it.
+# built into the one folder where a program in the build tree finds it. It
+# needs no run path: what it links is the system's.
 function(daxo_tool_library target)
-  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${DAXO_TOOL_LIBRARY_DIR})
+  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${DAXO_TOOL_LIBRARY_DIR}
+                                             INSTALL_RPATH "")
   if(WIN32)
     set_target_properties(${target} PROPERTIES PREFIX "")  # daxo_charts.dll
   endif()

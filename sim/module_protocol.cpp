@@ -150,7 +150,7 @@ std::string ModuleProtocol::Act() {
     fastAck_ = rest == "I7";
     return "";
   }
-  if (rest == "T3") return Answer(kVersion);
+  if (rest == "T3") return Answer(options_.version.empty() ? kVersion : options_.version);
   if (rest.size() == 2 && rest[1] == '?' && setting_.count(rest[0])) {
     return Answer(std::string(1, rest[0]) + setting_[rest[0]] + "\r\n");
   }

@@ -42,9 +42,10 @@ struct ModuleOptions {
   int lossPercent = 0;
   int delayMs = 0;
   unsigned lossSeed = 1;
-  int latencyUs = 0;   // extra delay before each byte the module sends
-  int baud = 0;        // 0: unpaced; else each byte takes 10 bit times each way
-  int rateStrict = 0;  // else bytes arrive garbled (ignored) unless the program's rate is this
+  int latencyUs = 0;    // extra delay before each byte the module sends
+  int baud = 0;         // 0: unpaced; else each byte takes 10 bit times each way
+  int rateStrict = 0;   // else bytes arrive garbled (ignored) unless the program's rate is this
+  std::string version;  // the answer to "QX_CMD#T3" when not empty (a stream, a long line)
 };
 
 class ModuleProtocol {

@@ -29,6 +29,11 @@ TEST(IntelHexTest, WritesOnlyThePresentAddressesAndReadsThemBack) {
   ASSERT_TRUE(ParseIntelHex("\n:020000040000fa\n:01001d0012d0\n\n:00000001ff\n", &read, &error))
       << error.Text();
   EXPECT_EQ(read, (MemoryBytes{{0x1D, 0x12}}));
+  // CR alone ends a line too; the line numbers count such lines.
+  ASSERT_TRUE(ParseIntelHex(":01001D0012D0\r:00000001FF\r", &read, &error)) << error.Text();
+  EXPECT_EQ(read, (MemoryBytes{{0x1D, 0x12}}));
+  EXPECT_FALSE(ParseIntelHex(":01001D0012D0\r:01001D0012D1\r", &read, &error));
+  EXPECT_EQ(error.line, 2);
   ASSERT_TRUE(ParseIntelHex(":00000001FF", &read, &error));
   EXPECT_TRUE(read.empty());
 }

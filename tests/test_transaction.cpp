@@ -138,6 +138,27 @@ TEST_F(TransactionTest, FastAcknowledgementIsAnsweredWithTheSameByte) {
   EXPECT_EQ(recorded_.fastAck, std::vector<bool>{true});
 }
 
+// A 0x06 at the head of a burst of noise is no fast acknowledgement: it is
+// the echo's wrong first character, nothing is sent back, and the rest of
+// the burst goes to the port's own hook.
+TEST_F(TransactionTest, A0x06AtTheHeadOfAFloodIsNoFastAcknowledgement) {
+  Pty pty;
+  Open(pty.SlavePath());
+  state_.Begin("QX_CMD#C3", *port_);
+  EXPECT_EQ(pty.Read(1000), "QX_CMD#C3");
+  const std::string noise = "\x13\x7f noise noise noise noise noise noise";
+  pty.Write("\x06" + noise);  // one write: the receive thread reads it in one go
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"SENT:\t\tQX_CMD#C3", "RECEIVED:\t\x06"}));
+  {
+    std::unique_lock<std::mutex> lock(recorded_.mutex);
+    EXPECT_TRUE(recorded_.changed.wait_for(lock, 5s, [&] { return recorded_.before == noise; }))
+        << recorded_.before;
+    EXPECT_TRUE(recorded_.fastAck.empty());
+  }
+  EXPECT_EQ(pty.Read(50), "");  // no 0x06 and no "ACK" back
+}
+
 TEST_F(TransactionTest, ReplyOfKnownLengthIsStoredInOneStepAndNotLogged) {
   for (bool fast : {false, true}) {
     SCOPED_TRACE(fast ? "fast ack" : "echo");

@@ -29,6 +29,15 @@ void Catch(int signal, void (*handler)(int), int flags) {
   ::sigaction(signal, &action, nullptr);
 }
 
+// Output that is gone (a reader that went away: `daxo-cli ... | head`) is
+// no reason to die in the middle of a command: writes then fail with EPIPE,
+// and while an operation runs the signal stops it after its command in
+// flight, as Ctrl-C does. Set from the program's start.
+const bool g_brokenPipesIgnored = [] {
+  Catch(SIGPIPE, SIG_IGN, 0);
+  return true;
+}();
+
 }  // namespace
 
 CliInterrupt::CliInterrupt(std::function<void(int signal)> onInterrupt)
@@ -43,13 +52,18 @@ CliInterrupt::CliInterrupt(std::function<void(int signal)> onInterrupt)
     handled_ = true;
     onInterrupt_(g_signal);
   });
-  // SA_RESETHAND: a second signal takes its default action, ending the program.
-  for (int signal : {SIGINT, SIGTERM}) Catch(signal, &OnSignal, SA_RESETHAND | SA_RESTART);
+  // SA_RESETHAND: a second signal takes its default action, ending the
+  // program. A hang-up (the terminal closed, the session ended) stops as
+  // SIGTERM does; SIGPIPE is never let end the program.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) Catch(signal, &OnSignal, SA_RESETHAND | SA_RESTART);
+  Catch(SIGPIPE, &OnSignal, SA_RESTART);
 }
 
 CliInterrupt::~CliInterrupt() {
   if (!notifier_) return;
-  for (int signal : {SIGINT, SIGTERM}) Catch(signal, SIG_DFL, 0);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) Catch(signal, SIG_DFL, 0);
+  Catch(SIGPIPE, SIG_IGN, 0);
+  (void)g_brokenPipesIgnored;
   notifier_.reset();
   ::close(g_pipe[0]);
   ::close(g_pipe[1]);
@@ -59,5 +73,16 @@ CliInterrupt::~CliInterrupt() {
 int CliInterrupt::Signal() const { return g_signal; }
 
 const char* CliInterrupt::Name(int signal) {
-  return signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "a signal";
+  switch (signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGPIPE:
+      return "SIGPIPE";
+    default:
+      return "a signal";
+  }
 }

@@ -153,7 +153,8 @@ void CliReport::Port(const PortDescription& port) {
         {"manufacturer", text(port.manufacturer)},
         {"product", text(port.product)},
         {"serialNumber", text(port.serialNumber)},
-        {"stableLink", text(port.stableLink)}});
+        {"stableLink", text(port.stableLink)},
+        {"usbDetailsMissing", text(port.detailsMissing)}});
 }
 
 void CliReport::Interrupted(const char* signalName) {

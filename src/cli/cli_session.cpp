@@ -20,7 +20,18 @@ CliSession::CliSession(const CliOptions& options, CliOutput* output)
     : options_(options),
       report_(options.Has("--json"), options.command, output),
       link_(&report_),
-      paceMs_(kDefaultPaceMs) {}
+      paceMs_(kDefaultPaceMs) {
+  // In a station run the output names the module's port; the message box
+  // daxo-cli shows otherwise could not say which of the ports it was.
+  if (output) {
+    link_.TellLineLoss([output](const std::string& reason) {
+      std::string line = "the port lost its line: " + reason;
+      std::replace(line.begin(), line.end(), '\r', ' ');
+      std::replace(line.begin(), line.end(), '\n', ' ');
+      output->Message(ShownLine(line));
+    });
+  }
+}
 
 int CliSession::CheckOptions() {
   using Kind = CliReport::ErrorKind;
@@ -101,8 +112,12 @@ std::string CliSession::AskVersion() {
   std::string reply = CollectReply(
       300, 1000, [](const std::string& got) { return got.find("\r\n") != std::string::npos; },
       &end);
-  reply.resize(std::min(reply.size(), reply.find("\r\n")));
-  while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n')) reply.pop_back();
+  // One line: what comes before its end, at most kLongestVersion bytes;
+  // nothing when no line end came (a stream, not an answer).
+  constexpr size_t kLongestVersion = 80;
+  const size_t lineEnd = reply.find_first_of("\r\n");
+  if (lineEnd == std::string::npos) return "";
+  reply.resize(std::min(lineEnd, kLongestVersion));
   return reply;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/cli_station.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -320,6 +321,15 @@ std::string Summary(const std::vector<std::string>& ports, const std::vector<Mod
          (ends.size() == 1 ? " module ok" : " modules ok") + faults;
 }
 
+// True when two names lead to one file (or are the same name).
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat sa, sb;
+  // (Where the system gives no file numbers, st_ino is 0: only the names count.)
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_ino != 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 StationRow RowOf(const std::string& port, const ModuleEnd& end) {
   const PortDescription description = DescribePort(port);
   // The version text is the module's bytes: control bytes shown as <0D>,
@@ -355,6 +365,20 @@ int RunStation(const CliOptions& options, const std::vector<std::string>& ports)
           CliReport::ErrorKind::Usage,
           "with several ports, -o names a file per module with {port} in it, such as -o "
           "backup-{port}.hex"));
+    if (options.Has("--report")) {
+      const std::string file = options.Value("--report");
+      if (file.empty())
+        return report.Finish(
+            report.Error(CliReport::ErrorKind::Usage,
+                         "--report needs a file name, such as --report station.csv"));
+      for (const std::string& port : ports) {
+        const CliOptions own = OptionsForPort(options, port);
+        if (own.Has("-o") && SameFile(own.Value("-o"), file))
+          return report.Finish(report.Error(
+              CliReport::ErrorKind::Usage,
+              "-o and --report name the same file (" + file + "); name one file for each"));
+      }
+    }
     if (int status = check.CheckOptions()) return report.Finish(status);
     check.CheckOnly();
     const int status = RunCommand(check, first);

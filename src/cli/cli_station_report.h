@@ -5,7 +5,9 @@
 // A file that exists with that header gets the new rows after its own, so a
 // day's runs build one file; a file with any other first line is refused
 // before a module is touched. The file is replaced whole through a
-// temporary file beside it: a failed write leaves it as it was.
+// temporary file beside it: a failed write leaves it as it was. Runs that
+// end together take turns: a lock on the report is held from the re-read
+// to the rename, so no run's rows are lost.
 #pragma once
 
 #include <string>
@@ -36,7 +38,7 @@ std::string CsvRow(const std::vector<std::string>& fields);
 
 class StationReportFile {
  public:
-  explicit StationReportFile(std::string path) : path_(path), file_(std::move(path)) {}
+  explicit StationReportFile(std::string path) : path_(std::move(path)) {}
 
   // Before the work: "" when the rows can go there, else why not (the file
   // is another table, cannot be read or cannot be written).
@@ -51,5 +53,4 @@ class StationReportFile {
   std::string Existing(std::string* why) const;
 
   std::string path_;
-  FileReplacement file_;
 };

@@ -4,6 +4,7 @@ namespace {
 
 // Zero (the epoch) on every thread that has not read yet.
 thread_local ReadTime::Clock::time_point tStamp{};
+thread_local size_t tFollowing = 0;
 
 }  // namespace
 
@@ -12,3 +13,7 @@ ReadTime::Clock::time_point ReadTime::Now() {
 }
 
 void ReadTime::Stamp() { tStamp = Clock::now(); }
+
+size_t ReadTime::Following() { return tFollowing; }
+
+void ReadTime::SetFollowing(size_t bytes) { tFollowing = bytes; }

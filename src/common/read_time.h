@@ -11,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 
 namespace ReadTime {
 
@@ -21,5 +22,13 @@ Clock::time_point Now();
 
 // Called by a receive thread right after a read that got bytes.
 void Stamp();
+
+// How many bytes of its last read the calling receive thread still holds
+// after the chunk it is delivering: a hook can tell a byte that came alone
+// from one at the head of a burst. 0 on any other thread.
+size_t Following();
+
+// Called by a receive thread before it hands a chunk to its hook.
+void SetFollowing(size_t bytes);
 
 }  // namespace ReadTime

@@ -4,10 +4,13 @@
 // start then loads only what the main window needs.
 //
 // A library is looked for where the program is installed
-// (<prefix>/lib/.../daxo-eval beside <prefix>/bin), then in the build tree
-// it was built in; on Windows only in the program's own folder
-// (daxo_charts.dll beside daxo-eval.exe), by its full path. It is loaded once and stays loaded.
-// Main thread or any thread: loading is serialised.
+// (<prefix>/lib/.../daxo-eval beside <prefix>/bin) and, only for a program
+// that runs in the build tree it was built in, in that tree; on Windows only
+// in the program's own folder (daxo_charts.dll beside daxo-eval.exe), by
+// its full path. A library of another user's (not root's, not ours), one
+// that others may write, or one shorter than its ELF headers say is refused
+// without being loaded. It is loaded once and stays loaded. Main thread or
+// any thread: loading is serialised.
 #pragma once
 
 #include <string>

@@ -9,11 +9,20 @@
 // Writing never destroys what was there: the bytes go to a temporary file
 // beside the target, which replaces the target by a rename only once every
 // byte is written and synced. A failed write leaves the old file as it was,
-// and its message says so. A symbolic link is followed: the file it points
-// to is replaced and the link stays. A character device (/dev/null,
-// /dev/full) is written in place, never replaced; a FIFO, socket, block
-// device or directory is refused (writing to a FIFO could wait for ever
-// for a reader).
+// and its message says so. The new file keeps the old one's mode, owner and
+// group; a file the user may not write is refused. A replaced file is a new
+// file: another hard link to the old one keeps the old bytes. A file the
+// user may write in a folder the user may not is written in place (a failed
+// write then says the file is incomplete). A symbolic link is followed: the
+// file it points to is replaced and the link stays; in a sticky folder that
+// everyone may write (/tmp), only a link of the user's own or of the
+// folder's owner is followed. A character device (/dev/null, /dev/full) is
+// written in place, never replaced; a FIFO, socket, block device or
+// directory is refused (writing to a FIFO could wait for ever for a
+// reader). "-", /dev/stdout, /dev/stderr and /dev/fd/N (or /proc/self/fd/N)
+// are written through that descriptor of this process, where it stands (an
+// appended file gets the bytes at its end); another process's descriptor
+// is refused.
 //
 // The POSIX implementation is whole_file_posix.cpp; another platform gives
 // its own beside it (CMake chooses).
@@ -49,6 +58,26 @@ class FileReplacement {
   std::string temp_;    // beside target_; empty when writing in place
   int fd_ = -1;
   bool existed_ = false;  // a file was there to keep
+  bool inPlace_ = false;  // a regular file written in place (POSIX: its folder is read-only)
+};
+
+// Holds an exclusive lock on the file `path` names for one scope, for a
+// file that is re-read, extended and replaced by several programs at once
+// (the station report): each takes its turn from the re-read to the
+// replace. A file that is not there yet is made, empty. A lock on a file
+// that another holder has since replaced is taken again on the new one.
+// Nothing is locked for what is not a regular file, or where the file
+// cannot be opened (the write that follows says why). POSIX: flock; on
+// Windows nothing is locked yet.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
 };
 
 // A file to write a record to as it grows (the traffic record): created, or

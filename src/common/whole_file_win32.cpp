@@ -157,6 +157,11 @@ std::FILE* OpenRecordFile(const std::string& path, std::string* why) {
   return file;
 }
 
+// Not yet on Windows: runs that end together on one report there may
+// still lose rows (whole_file.h).
+FileLock::FileLock(const std::string&) {}
+FileLock::~FileLock() = default;
+
 std::string WriteNewFileBeside(const std::string& path, const std::string& tag,
                                const std::string& bytes, std::string* written) {
   for (int n = 1; n <= 100; ++n) {

@@ -5,7 +5,22 @@
 #include "core/rhythms.h"
 #include "protocol/command_texts.h"
 #include "protocol/qx_cmd.h"
+#include "serial/port_tap.h"
 #include "serial/serial_comms.h"
+
+// Tells a lost line to its owner's function (set before the port opens,
+// unchanged while it is open).
+class ModuleLink::LineLossTap final : public PortTap {
+ public:
+  explicit LineLossTap(std::function<void(const std::string&)> tell) : tell_(std::move(tell)) {}
+  void Event(const std::string& /*port*/, PortEvent event, const std::string& detail) override {
+    if (event == PortEvent::LineLost) tell_(detail);
+  }
+  bool TellsLineLoss() const override { return true; }
+
+ private:
+  const std::function<void(const std::string&)> tell_;
+};
 
 ModuleLink::ModuleLink(ProgrammerListener* listener)
     : programmer_(listener),
@@ -50,11 +65,15 @@ class OpenFailureTap final : public PortTap {
 
 }  // namespace
 
+void ModuleLink::TellLineLoss(std::function<void(const std::string& reason)> tell) {
+  lineLossTap_ = std::make_unique<LineLossTap>(std::move(tell));
+}
+
 bool ModuleLink::Open(const std::string& portName, int baud, std::string* error) {
   OpenFailureTap tap;
   try {
     auto port = std::make_unique<SerialComms>(portName, &tap);
-    port->SetTap(nullptr);
+    port->SetTap(lineLossTap_.get());
     port->SetBaudRate(std::to_string(baud));
     port->SetFlowControl("NONE");
     // No hook yet, so the receive thread has read none of it.

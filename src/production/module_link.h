@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +37,10 @@ class ModuleLink {
   // least as long as the window waits for a written byte's, and no less
   // than the line's time for the exchange at `baud` (ModuleCore::SetAnswerWait).
   bool Open(const std::string& portName, int baud, std::string* error);
+  // Before Open: a lost line is told to `tell`, on the port's receive
+  // thread, instead of in the message box the serial layer would show (a
+  // station run says it on its output, which names the module's port).
+  void TellLineLoss(std::function<void(const std::string& reason)> tell);
   SerialComms* Port() const { return port_.get(); }
   ModuleCore& Core() { return core_; }
   // The programmer's operations, each run to its end.
@@ -64,6 +69,8 @@ class ModuleLink {
       readAllTicker_{&readAll_}, writeJobTicker_{&writeJob_}, blindWriteTicker_{&blindWrite_};
   ModuleProgrammer programmer_;
   BlockingProgrammer blocking_{programmer_};
+  class LineLossTap;
+  std::unique_ptr<LineLossTap> lineLossTap_;  // outlives the port it is given to
   std::unique_ptr<SerialComms> port_;
   ModuleCore core_;
 

@@ -71,12 +71,12 @@ bool ParseIntelHex(const std::string& text, MemoryBytes* bytes, FileError* error
     return false;
   };
   while (at < text.size()) {
-    size_t end = text.find('\n', at);
+    // A line ends with CR LF, LF, or CR alone (an old Mac editor's files).
+    size_t end = text.find_first_of("\r\n", at);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
+    const std::string line = text.substr(at, end - at);
+    at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     if (ended) return fail("text after the end record");
     std::vector<uint8_t> record;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/read_time.h"
 #include "serial/serial_comms.h"
 
 TransactionState* Transactions = nullptr;
@@ -160,7 +161,9 @@ void QX_CMD::TransactionHook(const char* data, int count) {
     cmd->End(TransactionEnd::Confirmed);
     return;
   }
-  if (n == 1 && data[0] == '\x06') {  // fast acknowledgement
+  // A fast acknowledgement is the whole answer: a 0x06 at the head of a
+  // burst (noise, a flood) is taken as the echo's first character instead.
+  if (n == 1 && data[0] == '\x06' && count == 1 && ReadTime::Following() == 0) {
     cmd->Port->WriteByte(0x06);
     if (state->ShowFastAck) state->ShowFastAck(true);
     cmd->Log("RECEIVED:\t'0x06' (FAST ACK)");

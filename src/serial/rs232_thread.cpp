@@ -50,6 +50,7 @@ void RS232RXThread::Execute() {
       have -= chunk;
       start = have == 0 ? 0 : start + chunk;
       if (terminated_.load()) break;
+      ReadTime::SetFollowing(have);
       hook(buffer, static_cast<int>(chunk));
       continue;
     }

@@ -118,6 +118,9 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, std::s
     ::close(fd);
     return fail(err);
   }
+  // TIOCEXCL keeps other users' opens out while we hold the port; it is
+  // cleared again before the close (the destructor), because the flag stays
+  // with the tty as long as anyone else still holds it open.
   IoctlRetry(fd, TIOCEXCL, nullptr);
 
   struct termios2 raw = native->original;
@@ -151,6 +154,11 @@ bool SerialDevice::Probe(const std::string& path) {
 
 SerialDevice::~SerialDevice() {
   IoctlRetry(native_->fd, TCSETS2, &native_->original);
+  // Left set, the flag would outlive us on a tty someone else keeps open (a
+  // pseudo-terminal's other side, a getty) and refuse every later open by an
+  // ordinary user with "Device or resource busy". The flock held until the
+  // close keeps our use exclusive, also against root.
+  IoctlRetry(native_->fd, TIOCNXCL, nullptr);
   ::close(native_->fd);
   qCDebug(lcSerial, "closed %s", path_.c_str());
 }

@@ -10,3 +10,5 @@ std::unique_ptr<QSettings> PortSettingsStore::OpenStore() {
   return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                      QStringLiteral("DAXO"), QStringLiteral("Eval"));
 }
+
+std::string PortSettingsStore::Publish(QSettings&) { return ""; }  // the registry has it already

@@ -21,8 +21,9 @@ QString GroupFor(const std::string& keyPath) {
 
 }  // namespace
 
-PortSettingsStore::PortSettingsStore(const std::string& keyPath) : settings_(OpenStore()) {
-  settings_->beginGroup(GroupFor(keyPath));
+PortSettingsStore::PortSettingsStore(const std::string& keyPath)
+    : settings_(OpenStore()), group_(GroupFor(keyPath)) {
+  settings_->beginGroup(group_);
 }
 
 PortSettingsStore::~PortSettingsStore() = default;
@@ -33,11 +34,19 @@ std::string PortSettingsStore::ReadString(const char* name) const {
 
 std::string PortSettingsStore::WriteAll(
     const std::vector<std::pair<const char*, std::string>>& values) {
+  // Opened again, so that what another store saved since this one was
+  // opened is kept beside these values.
+  settings_ = OpenStore();
+  settings_->beginGroup(group_);
   for (const auto& [name, value] : values) {
     settings_->setValue(QLatin1String(name), QString::fromStdString(value));
   }
   settings_->sync();
-  if (settings_->status() == QSettings::NoError) return "";
+  std::string published;
+  if (settings_->status() == QSettings::NoError) {
+    published = Publish(*settings_);
+    if (published.empty()) return "";
+  }
   // The store does not say why; the file and its folder do.
   const std::string path = FilePath();
   const QFileInfo file(QString::fromStdString(path));
@@ -48,7 +57,7 @@ std::string PortSettingsStore::WriteAll(
   if (folder.exists() && !folder.isWritable()) {
     return "the folder " + folder.filePath().toStdString() + " is read-only";
   }
-  return path + " cannot be written";
+  return published.empty() ? path + " cannot be written" : published;
 }
 
 bool PortSettingsStore::DoneIsDamaged() const {

@@ -7,11 +7,19 @@
 // WriteAll writes several values in one save that reaches the file at once,
 // so the file never holds some of them new and some old.
 //
+// On Linux the file goes by the rules of every other file the program
+// saves (common/whole_file.h): it is read without waiting and only when it
+// is a regular file, and written through a temporary file and a rename; a
+// character device it names (/dev/null) is written in place and a FIFO,
+// socket or block device is refused, never replaced. Qt's store works on a
+// private copy, so it never opens the file itself.
+//
 // On Windows the store is the registry, in Qt's native format: the key
 // HKEY_CURRENT_USER\Software\DAXO\Eval, with the same groups and values
 // (settings_place_win32.cpp; settings_place_posix.cpp has the INI file).
 #pragma once
 
+#include <QString>
 #include <memory>
 #include <string>
 #include <utility>
@@ -43,5 +51,9 @@ class PortSettingsStore {
 
  private:
   static std::unique_ptr<QSettings> OpenStore();  // per platform
+  // After a sync without error: puts what `settings` holds where the store
+  // lives; "" or why not (per platform; nothing to do for the registry).
+  static std::string Publish(QSettings& settings);
   std::unique_ptr<QSettings> settings_;
+  QString group_;
 };
