@@ -7,11 +7,9 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <vector>
 
-#include "common/tool_library.h"
+#include "common/tool_library_platform.h"
 
 namespace {
 
@@ -93,12 +91,9 @@ std::string Unfit(const std::string& path) {
   return "";
 }
 
-struct Loaded {
-  void* handle = nullptr;
-  std::string why;
-};
+}  // namespace
 
-Loaded Load(const std::string& name) {
+LoadedToolLibrary LoadToolLibrary(const std::string& name) {
   const std::string file = "lib" + name + ".so";
   const std::string program = ProgramFolder();
   // An installed program looks only beside itself; one in the build tree
@@ -109,7 +104,7 @@ Loaded Load(const std::string& name) {
     const std::string path = folder + "/" + file;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) continue;
-    Loaded loaded;
+    LoadedToolLibrary loaded;
     loaded.why = Unfit(path);
     if (!loaded.why.empty()) return loaded;
     loaded.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -124,20 +119,9 @@ Loaded Load(const std::string& name) {
   return {nullptr, file + " was not found in " + where};
 }
 
-}  // namespace
-
-void* ToolLibrarySymbol(const std::string& name, const char* symbol, std::string* why) {
-  static std::mutex mutex;
-  static std::map<std::string, Loaded> libraries;  // never unloaded: their code may be in use
-  std::lock_guard<std::mutex> lock(mutex);
-  auto found = libraries.find(name);
-  if (found == libraries.end()) found = libraries.emplace(name, Load(name)).first;
-  const Loaded& library = found->second;
-  if (!library.handle) {
-    *why = library.why;
-    return nullptr;
-  }
-  void* address = ::dlsym(library.handle, symbol);
+void* ToolLibraryAddress(void* handle, const std::string& name, const char* symbol,
+                         std::string* why) {
+  void* address = ::dlsym(handle, symbol);
   if (!address) *why = std::string(symbol) + " is missing from lib" + name + ".so";
   return address;
 }

@@ -4,10 +4,7 @@
 // current folder or along PATH.
 #include <windows.h>
 
-#include <map>
-#include <mutex>
-
-#include "common/tool_library.h"
+#include "common/tool_library_platform.h"
 
 namespace {
 
@@ -48,15 +45,12 @@ std::string SystemMessage(DWORD code) {
   return message.empty() ? "error " + std::to_string(code) : Utf8(message);
 }
 
-struct Loaded {
-  HMODULE handle = nullptr;
-  std::string why;
-};
+}  // namespace
 
-Loaded Load(const std::string& name) {
+LoadedToolLibrary LoadToolLibrary(const std::string& name) {
   const std::wstring folder = ProgramFolder();
   const std::wstring path = folder + L"\\" + std::wstring(name.begin(), name.end()) + L".dll";
-  Loaded loaded;
+  LoadedToolLibrary loaded;
   if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
     loaded.why = name + ".dll was not found in " + Utf8(folder);
     return loaded;
@@ -67,20 +61,9 @@ Loaded Load(const std::string& name) {
   return loaded;
 }
 
-}  // namespace
-
-void* ToolLibrarySymbol(const std::string& name, const char* symbol, std::string* why) {
-  static std::mutex mutex;
-  static std::map<std::string, Loaded> libraries;  // never unloaded: their code may be in use
-  std::lock_guard<std::mutex> lock(mutex);
-  auto found = libraries.find(name);
-  if (found == libraries.end()) found = libraries.emplace(name, Load(name)).first;
-  const Loaded& library = found->second;
-  if (!library.handle) {
-    *why = library.why;
-    return nullptr;
-  }
-  void* address = reinterpret_cast<void*>(::GetProcAddress(library.handle, symbol));
+void* ToolLibraryAddress(void* handle, const std::string& name, const char* symbol,
+                         std::string* why) {
+  void* address = reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle), symbol));
   if (!address) *why = std::string(symbol) + " is missing from " + name + ".dll";
   return address;
 }
