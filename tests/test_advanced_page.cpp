@@ -134,8 +134,8 @@ TEST_F(AdvancedPageTest, FrequencyResetWritesTheWholeTableAndListsIt) {
   EXPECT_EQ(ui_.ProgressBar2->maximum(), 120);
   const std::string listing = ui_.Memo3->Text();
   EXPECT_EQ(listing.rfind(", Ox43, Ox94, Ox85, Ox50\r\n", 0), 0u);
-  ASSERT_TRUE(JobDone(WriteJobTimer(form_), 30000));
-  ASSERT_TRUE(module_.WaitForCommands(120));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
+  ASSERT_TRUE(module_.WaitForCommands(120, std::chrono::seconds(30)));
   EXPECT_EQ(module_.Commands(), WritesFrom(0x58, 120));
   EXPECT_EQ(ModuleBytes(0x58, 4), "43 94 85 50");  // channel 0, first transmit block
   EXPECT_EQ(ModuleBytes(0x80, 4), "57 E0 00 68");  // channel 0, receive block
@@ -152,7 +152,7 @@ TEST_F(AdvancedPageTest, FrequencyResetWritesTheWholeTableAndListsIt) {
   module_.ClearRecords();
   ui_.RadioGroup1->setItemIndex(0);
   ui_.Button36->click();
-  ASSERT_TRUE(JobDone(WriteJobTimer(form_), 30000));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
   ASSERT_TRUE(module_.WaitForCommands(240));
   EXPECT_EQ(ModuleBytes(0x80, 4), "4A 60 01 58");
   EXPECT_EQ(ModuleBytes(0xA8, 4), "43 93 1F 50");
@@ -183,7 +183,7 @@ TEST_F(AdvancedPageTest, UpdateTrsWritesReceiveAndTransmitBlocks) {
   FastTicks();
   ui_.UpdateTRS->click();
   EXPECT_EQ(ui_.ProgressBar2->maximum(), 80);
-  ASSERT_TRUE(JobDone(WriteJobTimer(form_), 30000));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
   ASSERT_TRUE(module_.WaitForCommands(80));
   EXPECT_EQ(module_.Commands(), WritesFrom(0x80, 80));
   EXPECT_EQ(ModuleBytes(0x80, 4), "62 60 01 78");
@@ -252,8 +252,8 @@ TEST_F(UpdateTsTest, BlindJobPacesCommandsEachFollowedByAck) {
   BlindWriteTimer(form_)->setInterval(5);
   ASSERT_TRUE(WaitFor(
       [&] { return !BlindWriteTimer(form_)->isActive() && !DelayedAckTimer(form_)->isActive(); },
-      30000));
-  ASSERT_TRUE(module_.WaitForCommands(80));
+      90000));
+  ASSERT_TRUE(module_.WaitForCommands(80, std::chrono::seconds(30)));
   module_.SetTrafficObserver(nullptr);
   std::string expected;
   for (const std::string& command : WritesFrom(0x80, 80)) expected += command + "ACK";

@@ -104,7 +104,7 @@ TEST_F(CustomFrequencyTest, SetKestrinWritesTheWholeTable) {
   EXPECT_EQ(ui_.ProgressBar1->maximum(), 120);
   EXPECT_EQ(ui_.ProgressBar1->value(), 0);  // nothing moves it
   EXPECT_EQ(ui_.CGauge3->MaxValue(), 120);
-  ASSERT_TRUE(JobDone(WriteJobTimer(form_), 30000));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
   ASSERT_TRUE(module_.WaitForCommands(120));
   EXPECT_EQ(module_.Commands(), WritesFrom(0x58, 120));
   EXPECT_EQ(module_.Memory(0x58), 0x5F);

@@ -165,7 +165,7 @@ TEST_F(EngineeringPageTest, SetBwWritesItsFixedTable) {
   FastTicks();
   ui_.Button32->click();
   EXPECT_EQ(ui_.ProgressBar2->maximum(), 120);
-  ASSERT_TRUE(JobDone(WriteJobTimer(form_), 30000));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
   ASSERT_TRUE(module_.WaitForCommands(120));
   const auto commands = module_.Commands();
   EXPECT_EQ(commands, WritesFrom(0x58, 120));
@@ -180,7 +180,7 @@ TEST_F(EngineeringPageTest, SetCAndMComputesNineHundredMegahertzChannels) {
   EXPECT_EQ(ui_.Button16->text(), "Set C && M");
   FastTicks();
   ui_.Button16->click();
-  ASSERT_TRUE(JobDone(WriteJobTimer(form_), 30000));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
   ASSERT_TRUE(module_.WaitForCommands(120));
   EXPECT_EQ(module_.Commands(), WritesFrom(0x58, 120));
   EXPECT_EQ(ModuleBytes(0x80, 4), "9B C0 00 58");

@@ -60,7 +60,7 @@ TEST_F(MemoryTest, ReadAllThenWriteAllRoundTrips) {
 
   for (int a = 0; a < 256; ++a) module_.SetMemory(a, 0);
   ui_.Button1->click();  // "Write All E2"
-  ASSERT_TRUE(JobDone(WriteJobTimer(form_), 60000));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
   ASSERT_TRUE(module_.WaitForCommands(512));
   const auto writes = module_.Commands();
   for (int a = 0; a < 256; ++a) {

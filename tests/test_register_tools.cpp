@@ -77,7 +77,7 @@ TEST_F(RegisterToolsTest, LoadNewSettingsListsAndWritesBothTables) {
   EXPECT_EQ(ui_.Memo1->Text(), LoadNewSettingsTable(calc, defaults).listing);
   EXPECT_EQ(Lines(ui_.Memo1->Text())[0],
             "\tde\t0x5E,0x9E,0x00,0x70\t;\t433.135MHz\tLO Freq: 433.101");
-  ASSERT_TRUE(JobDone(WriteJobTimer(form_), 30000));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
   ASSERT_TRUE(module_.WaitForCommands(80));
   EXPECT_EQ(module_.Commands(), WritesFrom(0x80, 80));
   EXPECT_EQ(ModuleBytes(0x80, 4), "5E 9E 00 70");
@@ -99,7 +99,7 @@ TEST_F(RegisterToolsTest, LoadNewSettingsForATransmitOnlyModuleWithMatchedTransm
   // Transmit-side bytes under the receive comment.
   EXPECT_EQ(lines[0].substr(0, 8), "\tde\t0x43");
   EXPECT_NE(lines[0].find("\t;\t433.135MHz\tLO Freq: "), std::string::npos) << lines[0];
-  ASSERT_TRUE(JobDone(WriteJobTimer(form_), 30000));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
   ASSERT_TRUE(module_.WaitForCommands(80));
   EXPECT_EQ(module_.Commands(), WritesFrom(0x80, 80));
   EXPECT_EQ("\tde\t0x" + Hex2(module_.Memory(0x80)) + ",0x" + Hex2(module_.Memory(0x81)),
@@ -128,7 +128,7 @@ TEST_F(RegisterToolsTest, ChannelScanListsAndWritesTheWholeTable) {
   EXPECT_EQ(lines[9], "\tde\t0x5E,0xC0,0x00,0x70\t; 433.864337667411MHz\tL");
   EXPECT_EQ(ui_.ProgressBar1->maximum(), 120);
   EXPECT_EQ(ui_.CGauge3->MaxValue(), 120);
-  ASSERT_TRUE(JobDone(WriteJobTimer(form_), 30000));
+  ASSERT_TRUE(JobDone(WriteJobTimer(form_)));
   ASSERT_TRUE(module_.WaitForCommands(120));
   EXPECT_EQ(module_.Commands(), WritesFrom(0x58, 120));
   EXPECT_EQ(ModuleBytes(0x80, 4), "4A 60 01 58");

@@ -22,8 +22,10 @@ class PageTest : public WindowWithModule {
  protected:
   explicit PageTest(const ModuleOptions& options = {}) : WindowWithModule(options) {}
 
-  // The job's timer has stopped and its last transaction ended.
-  bool JobDone(QTimer* job, int timeoutMs = 20000) {
+  // The job's timer has stopped and its last transaction ended. The bound
+  // is well above the longest job's schedule (read-all: about 18 s), so
+  // that a busy machine stretches a job without failing it.
+  bool JobDone(QTimer* job, int timeoutMs = 60000) {
     return WaitFor([&] { return !job->isActive() && !TransactionBusy(form_); }, timeoutMs);
   }
   // The module's bytes as "%02X" texts joined by blanks.
