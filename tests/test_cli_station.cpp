@@ -109,6 +109,12 @@ TEST_F(CliStationTest, EveryModuleProgrammedAtOnceAndASilentOneFailsAlone) {
       << run.output;
   for (int n : {1, 2, 4}) EXPECT_TRUE(Holds(n, image_)) << n;
   EXPECT_FALSE(Holds(3, image_));
+  // Said once among its lines, and once in the summary: a module that
+  // never answered did not "stop answering".
+  EXPECT_NE(run.output.find("COM3: stopped: the module did not answer; "), std::string::npos)
+      << run.output;
+  EXPECT_TRUE(std::regex_search(run.output, std::regex("\nCOM3: failed after [0-9.]+ s\n")))
+      << run.output;
 
   const auto rows = Rows(FileText(report));
   ASSERT_EQ(rows.size(), 8u) << FileText(report);  // the header once, the first run's rows kept
@@ -283,10 +289,15 @@ TEST_F(CliStationTest, OnATerminalEachModuleHasALineUpdatedInPlace) {
   EXPECT_EQ(run.output.find('\033'), std::string::npos) << run.output;
   EXPECT_NE(drawn.find("\033[2A"), std::string::npos) << drawn;  // back over the two lines
   EXPECT_NE(drawn.find("COM1  write  ["), std::string::npos) << drawn;
-  // The last drawing: both modules' ends, one line each.
-  const std::string last = drawn.substr(drawn.rfind("\033[2A"));
+  // The last drawing shows both modules' ends, one line each; then the
+  // board goes, as the lines above and the summary say it all.
+  const std::string erase = "\033[2A\r\033[J";
+  ASSERT_GE(drawn.size(), erase.size());
+  EXPECT_EQ(drawn.substr(drawn.size() - erase.size()), erase) << drawn;
+  const std::string board = drawn.substr(0, drawn.size() - erase.size());
+  const std::string last = board.substr(board.rfind("\033[2A"));
   EXPECT_TRUE(std::regex_search(
-      last, std::regex("COM1  ok in [0-9.]+ s\n[\\s\\S]*COM2  ok in [0-9.]+ s\n")))
+      last, std::regex("COM1  ok in [0-9.]+ s\r?\n[\\s\\S]*COM2  ok in [0-9.]+ s\r?\n")))
       << last;
 }
 

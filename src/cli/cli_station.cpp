@@ -166,9 +166,11 @@ class StationOutput {
     Draw();
   }
 
-  // The board's last drawing stays; what follows goes below it.
+  // The board goes: every module's end is a line above it by now, and the
+  // summary follows.
   void Close() {
     std::lock_guard<std::mutex> lock(mutex_);
+    Erase();
     board_ = false;
   }
 
@@ -288,11 +290,10 @@ ModuleEnd WorkOn(const CliOptions& options, size_t module, bool askVersion, Stat
 // A module's end: a "module" event, or its line in words.
 void SayModuleEnd(StationOutput& station, size_t module, const ModuleEnd& end, bool json,
                   bool askedVersion) {
-  const std::string state = end.Ok() ? "ok in " + Seconds(end.seconds) + " s"
-                                     : "failed after " + Seconds(end.seconds) + " s" +
-                                           (end.fault.empty() ? "" : ": " + ShownLine(end.fault));
-  station.State(module, state);
-  if (!json) return station.Line(module, state);
+  const std::string line = (end.Ok() ? "ok in " : "failed after ") + Seconds(end.seconds) + " s";
+  // The board shows why while the others go on; the lines above already say it.
+  station.State(module, end.Ok() || end.fault.empty() ? line : line + ": " + ShownLine(end.fault));
+  if (!json) return station.Line(module, line);
   QJsonObject event = end.counts;
   event["event"] = "module";
   event["ok"] = end.Ok();

@@ -12,6 +12,13 @@ namespace {
 constexpr int kCommandTimeoutMs = 2000;  // far beyond the watchdog's ten ticks
 constexpr int kJobStepTimeoutMs = 5000;  // for one byte of a job; the core's ticks end it sooner
 
+// Why a write stopped; a module that confirmed nothing did not stop
+// answering, it never did.
+std::string StopWords(JobEnd end, int confirmedSoFar) {
+  if (end == JobEnd::Silence && confirmedSoFar == 0) return "the module did not answer";
+  return Words(end).result;
+}
+
 std::optional<uint8_t> ByteOf(const std::string& text) {
   if (text.size() != 2) return std::nullopt;
   int value = 0;
@@ -333,7 +340,7 @@ void ModuleProgrammer::WriteRun(std::shared_ptr<const MemoryBytes> bytes, Module
     for (size_t later = r + 1; later < all.size(); ++later)
       for (size_t i = 0; i < all[later].bytes.size(); ++i)
         result->notSent.push_back(all[later].first + static_cast<int>(i));
-    result->stoppedBecause = cancelled_ ? cancelWord_ : Words(job.end).result;
+    result->stoppedBecause = cancelled_ ? cancelWord_ : StopWords(job.end, result->bytesConfirmed);
     done(*result);
   };
   if (cancelled_) return ended(JobResult{});
