@@ -536,7 +536,7 @@ TEST_F(CliModuleTest, ChannelPlanFromTheModuleAndFromItsImage) {
     } else {
       EXPECT_EQ(event["event"].toString(), "result") << line;
       EXPECT_TRUE(event["ok"].toBool());
-      EXPECT_EQ(event["valid"].toInt(), 10);
+      EXPECT_EQ(event["validChannels"].toInt(), 10);
     }
   }
   EXPECT_EQ(channel, 10);

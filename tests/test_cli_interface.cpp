@@ -186,6 +186,21 @@ TEST(CliInterfaceTest, ManualPageShowsAValidExampleOfEveryJsonEvent) {
   EXPECT_EQ(shown, all);
 }
 
+// A key means one thing: the same kind of value (null aside) in every
+// event that has it, so a script reads "valid" or "outcome" one way.
+TEST(CliInterfaceTest, EveryJsonKeyHasOneKindInEveryEvent) {
+  std::map<std::string, std::pair<unsigned, std::string>> first;  // key -> kinds, event
+  for (const auto& [event, fields] : cli_schema::Events()) {
+    for (const cli_schema::Field& field : fields) {
+      const unsigned kinds = field.kinds & ~cli_schema::kNull;
+      const auto [at, added] = first.emplace(field.name, std::make_pair(kinds, event));
+      EXPECT_TRUE(added || at->second.first == kinds)
+          << field.name << " in " << event << " and in " << at->second.second;
+    }
+  }
+  EXPECT_EQ(first.count("port"), 0u) << "a station's \"port\" is a text in every event";
+}
+
 TEST(CliInterfaceTest, VersionAndUsageErrorsInOneLine) {
   TempDir ports;
   const CliRun version = Cli(ports.Path(), "--version");

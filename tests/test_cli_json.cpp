@@ -102,7 +102,7 @@ TEST_F(CliJsonTest, EveryCommandPrintsOnlyEventsOfTheSchemaAndEndsWithOneResult)
   Run("read-memory --port COM1 --from 0x10 --to 0x13 -o " + Temp("r.hex"), 0);
   ASSERT_EQ(Events("read").size(), 4u);
   EXPECT_EQ(Events("read")[3]["value"].toString(), "13");
-  EXPECT_EQ(Events("result")[0]["read"].toInt(), 4);
+  EXPECT_EQ(Events("result")[0]["bytesRead"].toInt(), 4);
   Run("write-memory --port COM1 --verify --pace-ms 5 " + Temp("m.hex"), 0);
   EXPECT_EQ(Events("verify").size(), 4u);
   EXPECT_EQ(Events("result")[0]["verified"].toInt(), 4);
@@ -116,9 +116,10 @@ TEST_F(CliJsonTest, EveryCommandPrintsOnlyEventsOfTheSchemaAndEndsWithOneResult)
   Run("group-id --port COM1 --pace-ms 5 --verify 12 34", 0);
   Run("channel-plan --port COM1", 0);  // the table the frequency reset wrote
   EXPECT_EQ(Events("channel").size(), 10u);
-  EXPECT_EQ(Events("result")[0]["valid"].toInt(), 10);
+  EXPECT_EQ(Events("result")[0]["validChannels"].toInt(), 10);
   EXPECT_EQ(Events("result")[0]["of"].toInt(), 10);
-  EXPECT_FALSE(Events("result")[0].contains("read"));
+  EXPECT_FALSE(Events("result")[0].contains("bytesRead"));
+  EXPECT_EQ(Events("result")[0]["table"], "reset-lower");
 
   // As they fail: a wrong echo, a module that falls silent, one whose
   // answers are no bytes, a transmit-only module, usage, file and port errors.

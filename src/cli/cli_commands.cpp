@@ -309,7 +309,7 @@ int ChannelPlan(CliSession& s, const CliOptions& o) {
   const bool transmitOnly = s.Type() == ModuleType::TransmitOnly;
   const std::vector<channel_plan::Channel> channels = channel_plan::Decode(table, transmitOnly);
   for (const auto& channel : channels) s.Report().Channel(channel, transmitOnly);
-  return s.Report().PlanResult(channels, channel_plan::KnownTableName(table, transmitOnly));
+  return s.Report().PlanResult(channels, channel_plan::KnownTable(table, transmitOnly));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -69,12 +70,14 @@ void CliReport::CommandDone(const CommandReport& report) {
   output_->Line(ShownLine(report.command) + ": " + CommandEndText(report));
 }
 
-void CliReport::ByteDone(JobKind kind, int address, bool confirmed) {
+void CliReport::ByteDone(JobKind kind, int address, std::optional<NotConfirmed> why) {
   if (quiet_) return;
   // In words, the result names the bytes not confirmed; a read's values
   // come as "read" events once it has ended (ReadValues).
   if (!json_ || kind == JobKind::ReadAll) return;
-  Emit({{"event", "write"}, {"address", Q(AddressName(address))}, {"confirmed", confirmed}});
+  Emit({{"event", "write"},
+        {"address", Q(AddressName(address))},
+        {"outcome", why ? NotConfirmedCode(*why) : "confirmed"}});
 }
 
 void CliReport::Progress(const std::string& stage, int done, int total) {
@@ -87,7 +90,7 @@ void CliReport::Verified(int address, int expected, int read) {
                   {"address", Q(AddressName(address))},
                   {"expected", Q(HexByte(expected))},
                   {"matches", read == expected}};
-    o["read"] = read < 0 ? QJsonValue() : QJsonValue(Q(HexByte(read)));
+    o["value"] = read < 0 ? QJsonValue() : QJsonValue(Q(HexByte(read)));
     Emit(o);
   }
 }
@@ -240,8 +243,9 @@ std::string EntryText(const channel_plan::DecodedEntry& entry) {
   return text + "divider " + std::to_string(entry.refDiv) + ")";
 }
 
+// In MHz to the hertz: a figure finer than the calculator's is noise.
 QJsonValue MegahertzValue(const channel_plan::DecodedEntry& entry) {
-  return entry.valid ? QJsonValue(entry.radioMHz) : QJsonValue();
+  return entry.valid ? QJsonValue(std::round(entry.radioMHz * 1e6) / 1e6) : QJsonValue();
 }
 
 QJsonValue DividerValue(const channel_plan::DecodedEntry& entry) {
@@ -264,8 +268,8 @@ void CliReport::Channel(const channel_plan::Channel& channel, bool transmitOnly)
     o["rxLo"] = channel.receive.oscillator == Oscillator::None
                     ? QJsonValue()
                     : QJsonValue(channel_plan::OscillatorText(channel.receive.oscillator));
-    const std::string why = channel.Why();
-    o["why"] = why.empty() ? QJsonValue() : QJsonValue(Q(why));
+    const std::string reason = channel.Why();
+    o["reason"] = reason.empty() ? QJsonValue() : QJsonValue(Q(reason));
     return Emit(o);
   }
   EndProgress();
@@ -284,12 +288,12 @@ int CliReport::PlanResult(const std::vector<channel_plan::Channel>& channels,
   const bool good = valid == static_cast<int>(channels.size());
   // The counts are the same for words and JSON: a station's report row
   // reads them whichever the output.
-  result_.remove("read");  // the whole table was read; "of" counts channels now
-  result_["valid"] = valid;
+  result_.remove("bytesRead");  // the whole table was read; "of" counts channels now
+  result_["validChannels"] = valid;
   result_["of"] = static_cast<int>(channels.size());
   result_["table"] = knownAs.empty() ? QJsonValue() : QJsonValue(Q(knownAs));
   if (!json_) {
-    if (!knownAs.empty()) output_->Line("table: " + knownAs);
+    if (!knownAs.empty()) output_->Line("table: " + channel_plan::KnownTableText(knownAs));
     output_->Line(std::to_string(valid) + " of " + std::to_string(channels.size()) +
                   " channels valid");
   }

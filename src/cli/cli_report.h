@@ -26,7 +26,7 @@ class CliReport final : public ProgrammerListener {
   CliReport(bool json, std::string command, CliOutput* output = nullptr);
 
   void CommandDone(const CommandReport& report) override;
-  void ByteDone(JobKind kind, int address, bool confirmed) override;
+  void ByteDone(JobKind kind, int address, std::optional<NotConfirmed> why) override;
   void Progress(const std::string& stage, int done, int total) override;
   void Verified(int address, int expected, int read) override;
 
@@ -61,6 +61,7 @@ class CliReport final : public ProgrammerListener {
   // The channel plan: a line (or a "channel" event) per channel, then the
   // counts: 0 when every channel is valid, else 1.
   void Channel(const channel_plan::Channel& channel, bool transmitOnly);
+  // `knownAs`: the code of a table the program writes itself, or "".
   int PlanResult(const std::vector<channel_plan::Channel>& channels, const std::string& knownAs);
   // A count of the result ("read", "of", "found", ...).
   void Count(const char* key, int value) { result_[key] = value; }

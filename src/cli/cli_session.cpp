@@ -163,7 +163,7 @@ bool CliSession::Read(int first, int count, MemoryBytes* bytes) {
     (*bytes)[first + static_cast<int>(i)] = *values[i];
     ++read;
   }
-  report_.Count("read", read);
+  report_.Count("bytesRead", read);
   report_.Count("of", count);
   if (interrupted_ || programmer.Cancelled())
     report_.Stopped(stop_code::kInterrupted);

@@ -345,7 +345,7 @@ StationRow RowOf(const std::string& port, const ModuleEnd& end) {
           description.serialNumber,
           module,
           ResultCode(end),
-          Count(end.counts, {"confirmed", "read", "valid"}),
+          Count(end.counts, {"confirmed", "bytesRead", "validChannels"}),
           Count(end.counts, {"verified"}),
           Count(end.counts, {"of"}),
           Seconds(end.seconds),

@@ -120,7 +120,7 @@ std::vector<Channel> Decode(const Table& table, bool transmitOnly) {
   return channels;
 }
 
-std::string KnownTableName(const Table& table, bool transmitOnly) {
+std::string KnownTable(const Table& table, bool transmitOnly) {
   CC1000_Calc calc;
   // The computed texts against the table's bytes from `from` to its end.
   auto same = [&](const std::vector<std::string>& texts, size_t from) {
@@ -130,18 +130,30 @@ std::string KnownTableName(const Table& table, bool transmitOnly) {
     return true;
   };
   if (!transmitOnly) {
-    if (same(ResetChannelTable(calc, FillLowerSet().second), 0))
-      return "the lower set of the frequency reset (\"SET\")";
-    if (same(ResetChannelTable(calc, FillHigherSet().second), 0))
-      return "the higher set of the frequency reset (\"SET\")";
+    if (same(ResetChannelTable(calc, FillLowerSet().second), 0)) return "reset-lower";
+    if (same(ResetChannelTable(calc, FillHigherSet().second), 0)) return "reset-higher";
   }
   const ChannelFrequencies boxes = {420, 421, 422, 423, 424, 425, 426, 427, 428, 429};
   const size_t blocks = memory_map::kReceiveBlock - memory_map::kFirstTransmitBlock;
   if (!transmitOnly && same(ReceiverChannelTable(calc, boxes), blocks))
-    return "the \"Frequency Tables\" page's default channels (\"Update TRS\")";
+    return "frequency-tables-trs";
   if (transmitOnly && same(TransmitOnlyChannelTable(calc, boxes, false), blocks))
+    return "frequency-tables-ts";
+  return "";
+}
+
+std::string KnownTableText(const std::string& code) {
+  if (code == "reset-lower") return "the lower set of the frequency reset (\"SET\")";
+  if (code == "reset-higher") return "the higher set of the frequency reset (\"SET\")";
+  if (code == "frequency-tables-trs")
+    return "the \"Frequency Tables\" page's default channels (\"Update TRS\")";
+  if (code == "frequency-tables-ts")
     return "the \"Frequency Tables\" page's default channels (\"Update TS\")";
   return "";
+}
+
+std::string KnownTableName(const Table& table, bool transmitOnly) {
+  return KnownTableText(KnownTable(table, transmitOnly));
 }
 
 std::string Channel::Why() const {

@@ -68,9 +68,14 @@ std::vector<Channel> Decode(const Table& table, bool transmitOnly);
 bool TableFromTexts(const std::vector<std::string>& texts, Table* table);
 
 // When the table is, byte for byte, one the program writes itself, its
-// name ("the lower set of the frequency reset"); else "". The "Frequency
-// Tables" page's default channels count for the receive and transmit
-// blocks alone, which is all that page writes.
+// code ("reset-lower", "reset-higher", "frequency-tables-trs",
+// "frequency-tables-ts"); else "". The "Frequency Tables" page's default
+// channels count for the receive and transmit blocks alone, which is all
+// that page writes.
+std::string KnownTable(const Table& table, bool transmitOnly);
+// A code's name in words ("the lower set of the frequency reset (\"SET\")"); "" for "".
+std::string KnownTableText(const std::string& code);
+// The two at once: the name of the table, or "".
 std::string KnownTableName(const Table& table, bool transmitOnly);
 
 // The plan as CSV (RFC 4180, CR LF): a header, then a row per channel:

@@ -74,7 +74,7 @@ void ModuleProgrammer::CommandEnded(const CommandReport& report) {
 void ModuleProgrammer::ByteConfirmed(JobKind kind, int address) {
   queue_->Post([this, kind, address] {
     if (kind == JobKind::ReadAll) silentReadsInARow_ = 0;
-    if (listener_) listener_->ByteDone(kind, address, true);
+    if (listener_) listener_->ByteDone(kind, address, std::nullopt);
     if (listener_) listener_->Progress(stage_, ++stepsDone_, stepsTotal_);
     if (kind == JobKind::ReadAll && readPaced_ && core_) core_->ReadNextNow();
     Recheck();
@@ -83,7 +83,7 @@ void ModuleProgrammer::ByteConfirmed(JobKind kind, int address) {
 
 void ModuleProgrammer::ByteNotConfirmed(JobKind kind, int address, NotConfirmed why) {
   queue_->Post([this, kind, address, why] {
-    if (listener_) listener_->ByteDone(kind, address, false);
+    if (listener_) listener_->ByteDone(kind, address, why);
     if (listener_) listener_->Progress(stage_, ++stepsDone_, stepsTotal_);
     if (kind == JobKind::ReadAll && readPaced_ && core_) {
       silentReadsInARow_ = why == NotConfirmed::Silence ? silentReadsInARow_ + 1 : 0;

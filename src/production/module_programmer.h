@@ -37,7 +37,8 @@ class ProgrammerListener {
  public:
   virtual ~ProgrammerListener() = default;
   virtual void CommandDone(const CommandReport& /*report*/) {}
-  virtual void ByteDone(JobKind /*kind*/, int /*address*/, bool /*confirmed*/) {}
+  // `why` is empty for a byte confirmed (or read), else why it was not.
+  virtual void ByteDone(JobKind /*kind*/, int /*address*/, std::optional<NotConfirmed> /*why*/) {}
   // A stage ("write", "verify", "read") has `done` of `total` steps behind it.
   virtual void Progress(const std::string& /*stage*/, int /*done*/, int /*total*/) {}
   // A byte read back: `read` is -1 when the module did not answer.

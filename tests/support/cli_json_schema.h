@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -54,20 +55,24 @@ inline const std::set<std::string>& StopCodes() {
 // The fields of a run's end: one module's ("result" of a run on one port,
 // "module" of a station run) or the station's, with `more` of its own.
 inline std::vector<Field> ResultFields(std::vector<Field> more) {
-  std::vector<Field> fields = {{"ok", kBool, true},
-                               {"exitStatus", kInt, true},
-                               {"stopped", kString | kNull, true, StopCodes()},
-                               {"confirmed", kInt, false},
-                               {"verified", kInt, false},
-                               {"read", kInt, false},
-                               {"of", kInt, false},
-                               {"valid", kInt, false},
-                               {"found", kInt, false},
-                               {"busyPorts", kInt, false},
-                               {"table", kString | kNull, false},
-                               {"notConfirmed", kArray, false},
-                               {"notSent", kArray, false},
-                               {"differ", kArray, false}};
+  std::vector<Field> fields = {
+      {"ok", kBool, true},
+      {"exitStatus", kInt, true},
+      {"stopped", kString | kNull, true, StopCodes()},
+      {"confirmed", kInt, false},
+      {"verified", kInt, false},
+      {"bytesRead", kInt, false},
+      {"of", kInt, false},
+      {"validChannels", kInt, false},
+      {"found", kInt, false},
+      {"busyPorts", kInt, false},
+      {"table",
+       kString | kNull,
+       false,
+       {"reset-lower", "reset-higher", "frequency-tables-trs", "frequency-tables-ts"}},
+      {"notConfirmed", kArray, false},
+      {"notSent", kArray, false},
+      {"differ", kArray, false}};
   fields.insert(fields.end(), more.begin(), more.end());
   return fields;
 }
@@ -90,7 +95,9 @@ inline const std::map<std::string, std::vector<Field>>& Events() {
         {"mismatchAt", kInt, false}}},
       {"reply",
        {{"text", kString, true}, {"cutShort", kString, false, {"size-limit", "time-limit"}}}},
-      {"write", {{"address", kAddress, true}, {"confirmed", kBool, true}}},
+      {"write",
+       {{"address", kAddress, true},
+        {"outcome", kString, true, {"confirmed", "mismatch", "no-answer", "no-value"}}}},
       {"read",
        {{"address", kAddress, true},
         {"value", kByte | kNull, true},
@@ -99,7 +106,7 @@ inline const std::map<std::string, std::vector<Field>>& Events() {
       {"verify",
        {{"address", kAddress, true},
         {"expected", kByte, true},
-        {"read", kByte | kNull, true},
+        {"value", kByte | kNull, true},
         {"matches", kBool, true}}},
       {"saved", {{"file", kString, true}, {"bytes", kInt, true}, {"partial", kBool, true}}},
       {"unsaved", {{"message", kString, true}}},
@@ -111,7 +118,7 @@ inline const std::map<std::string, std::vector<Field>>& Events() {
         {"rxRefDiv", kInt | kNull, true},
         {"txRefDiv", kInt | kNull, true},
         {"valid", kBool, true},
-        {"why", kString | kNull, true},
+        {"reason", kString | kNull, true},
         {"firstBlockEqual", kBool, true}}},
       {"port",
        {{"name", kString, true},
@@ -178,6 +185,12 @@ inline std::string CheckCliEvent(const std::string& line) {
     if (!field.codes.empty() && value.isString() &&
         !field.codes.count(value.toString().toStdString()))
       return event + "." + field.name + " is no code of it: " + line;
+    const std::string name = field.name;
+    if (value.isDouble() && name.size() > 3 && name.compare(name.size() - 3, 3, "MHz") == 0) {
+      const double hertz = value.toDouble() * 1e6;
+      if (std::fabs(hertz - std::round(hertz)) > 1e-3)
+        return event + "." + field.name + " is finer than a hertz: " + line;
+    }
   }
   if ((event == "result" || event == "module") &&
       object["ok"].toBool() != (object["exitStatus"].toInt() == 0))
