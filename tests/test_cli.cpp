@@ -179,6 +179,21 @@ TEST_F(CliModuleTest, CommandsAndMemorySettingsAsTheButtonsSendThem) {
     })) << c.args
         << ": " << module.Received();
   }
+  // A text that is no module command is refused, and with --raw sent, its
+  // echo not taken for a confirmation.
+  module.ClearRecords();
+  CliRun raw = Run("send --port COM1 QX_CMD#Z9");
+  EXPECT_EQ(raw.status, 2) << raw.output;
+  EXPECT_NE(raw.output.find("\"QX_CMD#Z9\" is not a module command"), std::string::npos)
+      << raw.output;
+  EXPECT_EQ(module.Received(), "");
+  raw = Run("send --port COM1 --raw QX_CMD#Z9");
+  EXPECT_EQ(raw.status, 0) << raw.output;
+  EXPECT_EQ(raw.output.rfind("QX_CMD#Z9: echoed with ACK; it is not a module command, so that "
+                             "says only that the module heard it\n",
+                             0),
+            0u)
+      << raw.output;
   // A transmit-only module: the command, then "ACK" 60 ms later without listening.
   ModuleOptions transmitOnly;
   transmitOnly.type = ModuleOptions::Type::TS;

@@ -79,4 +79,19 @@ TEST(CommandTexts, MemoryCommands) {
   EXPECT_EQ(commands::MemoryWrite(0x1D, "12"), "QX_CMD#L41D12");
 }
 
+// Every command the lists send has a command's form; a typo, another
+// program's text or a control byte does not.
+TEST(CommandTexts, WhatHasACommandsForm) {
+  for (int position = 0; position < 6; ++position)
+    EXPECT_TRUE(commands::IsModuleCommand(commands::Uart(position))) << position;
+  for (const std::string& text :
+       {commands::Calibrate(), commands::MemoryRead(0x1D), commands::MemoryWrite(0x1D, "12"),
+        commands::ChangeChannels("3", "4"), std::string(commands::kFastAckOn),
+        commands::TestMode(3), commands::Channel(10)})
+    EXPECT_TRUE(commands::IsModuleCommand(text)) << text;
+  for (const char* text : {"", "QX_CMD#", "QX_CMD#C", "QX_CMD#Z1", "qx_cmd#C3", "QX_CMD#C 3",
+                           "QX_CMD#C3\r", "hello", "AT+RESET"})
+    EXPECT_FALSE(commands::IsModuleCommand(text)) << text;
+}
+
 }  // namespace

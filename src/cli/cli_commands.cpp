@@ -103,6 +103,11 @@ void ReportReply(CliSession& s) {
 }
 
 int Send(CliSession& s, const CliOptions& o) {
+  if (!commands::IsModuleCommand(o.words[0]) && !o.Has("--raw"))
+    return s.Report().Error(Kind::Usage,
+                            "\"" + ShownLine(o.words[0]) +
+                                "\" is not a module command (QX_CMD#, one of the letters A C F H "
+                                "I L P T U, and its argument); --raw sends it as it is");
   if (int status = s.Open()) return status;
   bool sent = false;
   const bool confirmed = s.Send(o.words[0], false, &sent);

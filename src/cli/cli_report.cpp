@@ -9,6 +9,7 @@
 #include "cli/cli_codes.h"
 #include "core/outcome_words.h"
 #include "production/result_text.h"
+#include "protocol/command_texts.h"
 
 namespace {
 
@@ -58,16 +59,22 @@ void CliReport::CommandDone(const CommandReport& report) {
                          report.end == CommandEnd::SentWithoutEcho;
   if (!confirmed && (!inJob_ || shownFirst_ > 0))
     NoteFault(ShownLine(report.command) + ": " + CommandEndText(report));
+  // A text that is no module command is only heard, whatever its echo says.
+  const bool heardOnly =
+      report.end == CommandEnd::Confirmed && !commands::IsModuleCommand(report.command);
   if (json_) {
     QJsonObject o{{"event", "command"},
                   {"command", Q(report.command)},
-                  {"outcome", CommandEndCode(report.end)}};
+                  {"outcome", heardOnly ? "echoed" : CommandEndCode(report.end)}};
     if (report.end == CommandEnd::Mismatch) o["mismatchAt"] = report.mismatchAt;
     return Emit(o);
   }
   if (inJob_ && shownFirst_ == 0) return;  // a job's bytes say their end in its result
   if (shownFirst_ > 0) --shownFirst_;
-  output_->Line(ShownLine(report.command) + ": " + CommandEndText(report));
+  output_->Line(ShownLine(report.command) + ": " +
+                (heardOnly ? "echoed with ACK; it is not a module command, so that says only that "
+                             "the module heard it"
+                           : CommandEndText(report)));
 }
 
 void CliReport::ByteDone(JobKind kind, int address, std::optional<NotConfirmed> why) {

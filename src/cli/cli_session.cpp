@@ -140,7 +140,11 @@ bool CliSession::Send(const std::string& command, bool direct, bool* sent) {
   const CommandResult result =
       direct ? programmer.SendDirect(command) : programmer.Send(command, moduleType_);
   *sent = result.sent;
-  report_.Count("confirmed", result.Confirmed() ? 1 : 0);
+  // An echo of a text that is no module command says only that the module
+  // heard it: it is counted as echoed, not confirmed.
+  const bool heardOnly = result.Confirmed() && !commands::IsModuleCommand(command);
+  report_.Count("confirmed", result.Confirmed() && !heardOnly ? 1 : 0);
+  if (heardOnly) report_.Count("echoed", 1);
   report_.Count("of", 1);
   if (!result.sent)
     report_.Stopped(JobEndCode(JobEnd::LineLost));

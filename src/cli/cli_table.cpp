@@ -42,7 +42,7 @@ std::vector<CliCommandEntry> MakeCommands() {
       {"send",
        "COMMAND",
        "sends one command; prints how it ended and any reply",
-       OnPort({}),
+       OnPort({{"--raw", "", "sends a text that is not a module command as it is"}}),
        {"--port"}},
       {"read-memory",
        "",

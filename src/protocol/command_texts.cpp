@@ -1,5 +1,8 @@
 #include "protocol/command_texts.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "common/hex_text.h"
 
 namespace commands {
@@ -87,6 +90,14 @@ std::string MemoryWriteAsTyped(const std::string& address, const std::string& va
 }
 
 std::string Calibrate() { return Channel(7); }
+
+bool IsModuleCommand(const std::string& text) {
+  const std::string prefix = kPrefix;
+  if (text.size() < prefix.size() + 2 || text.compare(0, prefix.size(), prefix) != 0) return false;
+  if (std::string("ACFHILPTU").find(text[prefix.size()]) == std::string::npos) return false;
+  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(prefix.size()) + 1, text.end(),
+                     [](char c) { return c > 0x20 && c < 0x7F; });
+}
 
 std::string ChangeChannels(const std::string& receive, const std::string& transmit) {
   return "QX_CMD#F" + receive + transmit;

@@ -41,4 +41,9 @@ std::string Calibrate();  // "QX_CMD#C7"
 // Receive channel first, then transmit channel, as typed.
 std::string ChangeChannels(const std::string& receive, const std::string& transmit);
 
+// Whether `text` has a command's form: "QX_CMD#", a letter the module takes
+// commands under (A, C, F, H, I, L, P, T or U) and an argument of printable
+// characters.
+bool IsModuleCommand(const std::string& text);
+
 }  // namespace commands

@@ -36,8 +36,9 @@ struct Field {
 };
 
 inline const std::set<std::string>& CommandOutcomes() {
-  static const std::set<std::string> codes = {"confirmed",  "fast-ack",   "mismatch", "no-answer",
-                                              "sent-blind", "taken-over", "replaced", "abandoned"};
+  static const std::set<std::string> codes = {"confirmed",  "echoed",    "fast-ack",
+                                              "mismatch",   "no-answer", "sent-blind",
+                                              "taken-over", "replaced",  "abandoned"};
   return codes;
 }
 
@@ -64,6 +65,7 @@ inline std::vector<Field> ResultFields(std::vector<Field> more) {
       {"bytesRead", kInt, false},
       {"of", kInt, false},
       {"validChannels", kInt, false},
+      {"echoed", kInt, false},
       {"found", kInt, false},
       {"busyPorts", kInt, false},
       {"table",
