@@ -194,6 +194,7 @@ int main(int argc, char** argv) {
   const ReceiveWindowCost receiveWindow = ReceiveWindowCostPerText(50, 50);
   const CliReadFigures cliRead = CliReadMemory(19200, 3);
   const CliStationFigures station = CliStationApply(19200, 4, 3);
+  const double floodDelayMs = FloodEventLoopDelayMs(30);
 
   char date[32];
   const std::time_t now = std::time(nullptr);
@@ -221,6 +222,8 @@ int main(int argc, char** argv) {
       Format("%.3f s wire time", cliRead.wireSeconds), cliRead.seconds / cliRead.wireSeconds,
       "<= 1.15");
   StationRow(station);
+  Row("worst event-loop delay, 30 s flood with commands and a write job",
+      Format("%.0f ms", floodDelayMs), "-", 0, "<= 100 ms");
   Row(Format("receive window, CPU per text, %.0f MiB in it", receiveWindow.fullMiB),
       Format("%.2f ms", receiveWindow.fullMs),
       Format("%.2f ms, the window empty", receiveWindow.emptyMs),

@@ -74,6 +74,11 @@ struct CalculatorFigures {
 };
 CalculatorFigures MeasureCalculator();
 
+// The main thread's worst answer (a 10 ms timer's lateness, in ms) while
+// random bytes flood in from the line at about 20 kB/s for `seconds`, a
+// command goes every 200 ms and the frequency reset's write job runs.
+double FloodEventLoopDelayMs(int seconds);
+
 struct StartupFigures {
   double milliseconds = 0;  // process start to the first shown window (median)
   double peakKiB = 0;       // peak resident memory by then

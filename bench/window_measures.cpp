@@ -4,12 +4,16 @@
 #include <time.h>
 
 #include <QEventLoop>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "main/log_view.h"
 #include "main/text_memo.h"
@@ -141,4 +145,44 @@ ReceiveWindowCost ReceiveWindowCostPerText(double fillMiB, int texts) {
   cost.fullMiB = ui.RichEdit1->Text().size() / 1048576.0;
   cost.fullMs = perText();
   return cost;
+}
+
+double FloodEventLoopDelayMs(int seconds) {
+  WindowWithModule setup(0);
+  TForm1& form = setup.form;
+  std::atomic<bool> stop{false};
+  std::thread flood([&] {
+    std::mt19937 random(11);
+    while (!stop) {
+      std::string bytes(200, '\0');
+      for (char& c : bytes) c = static_cast<char>(random());
+      setup.module.Inject(bytes);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  auto last = Clock::now();
+  double worstMs = 0;
+  QTimer probe;
+  probe.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    const auto now = Clock::now();
+    worstMs = std::max(worstMs, std::chrono::duration<double, std::milli>(now - last).count() - 10);
+    last = now;
+  });
+  QTimer commands;
+  int sent = 0;
+  QObject::connect(&commands, &QTimer::timeout,
+                   [&] { form.SendCommand("QX_CMD#C" + std::to_string(sent++ % 10)); });
+  const auto end = Clock::now() + std::chrono::seconds(seconds);
+  RunUntil(
+      [&] {
+        probe.start(10);
+        commands.start(200);
+        form.Timer3->setInterval(20);
+        form.ui->Button36->click();  // the frequency reset's write job
+      },
+      [&] { return Clock::now() >= end; });
+  stop = true;
+  flood.join();
+  return worstMs;
 }
