@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -238,6 +239,16 @@ int main(int argc, char** argv) {
                    link.c_str());
       return 1;
     }
+    // A name that still leads to a device belongs to another module (or to
+    // an adapter); one whose device has gone is left from an earlier run.
+    char device[PATH_MAX];
+    if (::stat(link.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && ::realpath(link.c_str(), device)) {
+      std::fprintf(stderr,
+                   "daxo-module-sim: %s is in use: it leads to %s. Choose another --name, or "
+                   "remove %s if nothing uses it.\n",
+                   name.c_str(), device, link.c_str());
+      return 1;
+    }
     ::unlink(link.c_str());
   }
   // A module that can be replugged is reached through a stable link, as a
@@ -277,7 +288,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     module.Vanish(std::chrono::milliseconds(replugAfterMs));
   }
-  ::unlink(link.c_str());
+  // The name is ours to remove only while it still leads where we put it.
+  char now[PATH_MAX];
+  const ssize_t length = ::readlink(link.c_str(), now, sizeof now - 1);
+  if (length > 0 && std::string(now, static_cast<size_t>(length)) == target) ::unlink(link.c_str());
   if (replugAfterMs > 0) ::unlink(stable.c_str());
   std::printf("virtual module stopped\n");
   return 0;

@@ -162,11 +162,16 @@ TEST_F(ChannelPlanWindowTest, ReadingKeepsTheKeyboardInThePlanWindow) {
 
 // An image with a damaged entry, the program's own tables, and the plan as CSV.
 TEST_F(ChannelPlanWindowTest, ImagesAndTheProgramsTablesAndSavingAsCsv) {
-  image_[0x83] = 0x52;  // channel 0's receive PLL byte
+  image_[0x83] = 0x52;  // channel 0's receive PLL byte: bits beside the divider
+  image_[0xAB] = 0x78;  // and its transmit PLL byte: divider 15
   ChooseFile(WriteImage(image_));
   Window().OpenButton->click();
-  EXPECT_EQ(Cell(0, 6), "no: receive: PLL byte 0x52 is no receive divider (7 to 15)");
+  EXPECT_EQ(Cell(0, 6),
+            "no: receive: PLL byte 0x52 is no receive divider (7 to 15); "
+            "transmit: PLL byte 0x78 is no transmit divider (7 or 10)");
   EXPECT_EQ(Cell(0, 1), "-");
+  EXPECT_EQ(Cell(0, 3), "-");  // no divider in the byte
+  EXPECT_EQ(Cell(0, 5), "15");
   EXPECT_NE(Label().find("9 of 10 channels valid."), std::string::npos) << Label();
   EXPECT_EQ(Label().find("This is"), std::string::npos) << Label();
 

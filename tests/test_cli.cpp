@@ -25,22 +25,37 @@
 #include "profile/intel_hex.h"
 #include "profile/module_profile.h"
 #include "protocol/command_texts.h"
+#include "serial/serial_device.h"
 #include "special_files.h"
 #include "temp_dir.h"
 #include "virtual_module.h"
 
 namespace {
 
-TEST(CliTest, PortsListsWhatOpensWithItsDevice) {
-  VirtualModule module;
+// A port another program holds is listed, marked busy; a name that leads
+// nowhere is left out.
+TEST(CliTest, PortsListsWhatOpensWithItsDeviceAndMarksTheBusyOnes) {
+  VirtualModule module, held;
   TempDir ports;
   ::symlink(module.PortPath().c_str(), (ports.Path() + "/COM3").c_str());
   ::symlink("/nonexistent/device", (ports.Path() + "/COM4").c_str());
-  char device[PATH_MAX];
+  ::symlink(held.PortPath().c_str(), (ports.Path() + "/COM5").c_str());
+  const auto holder = SerialDevice::Open(held.PortPath());
+  ASSERT_NE(holder, nullptr);
+  char device[PATH_MAX], heldDevice[PATH_MAX];
   ASSERT_NE(::realpath(module.PortPath().c_str(), device), nullptr);
-  const CliRun run = Cli(ports.Path(), "ports");
+  ASSERT_NE(::realpath(held.PortPath().c_str(), heldDevice), nullptr);
+  CliRun run = Cli(ports.Path(), "ports");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, "COM3 -> " + std::string(device) + "\n");
+  EXPECT_EQ(run.output, "COM3 -> " + std::string(device) + "\nCOM5 -> " + heldDevice +
+                            " (busy: another program holds it)\n");
+
+  ::unlink((ports.Path() + "/COM3").c_str());
+  run = Cli(ports.Path(), "ports");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("no port opens: every one listed is held by another program"),
+            std::string::npos)
+      << run.output;
 }
 
 TEST(CliTest, NoPortAndWrongCommandsSayWhatToDo) {
@@ -275,7 +290,9 @@ TEST_F(CliModuleTest, FaultsNameWhatWentWrongAndBadFilesWriteNothing) {
       {"send --port COM9 QX_CMD#T3", "COM9 does not open"},
       {"send QX_CMD#T3", "send needs --port COMn"},
       {"group-id --port COM1 12 3g", "two upper-case hexadecimal digits"},
-      {"custom-baud --port COM1 299", "300 to 83333"},
+      {"custom-baud --port COM1 299", "300 to 83333 (\"299\" is none; the nearest: 300; "},
+      {"custom-baud --port COM1 9601",
+       "(\"9601\" is none; the nearest: 9433 and 9615; every one: daxo-cli custom-baud --list)"},
       {"frequency-reset --port COM1 --set middle", "--set lower or --set higher"},
       {"send --port COM1 --baud fast QX_CMD#T3", "--baud needs a rate"},
       {"send --port COM1 --pace QX_CMD#T3", "unknown option --pace"},
@@ -288,6 +305,13 @@ TEST_F(CliModuleTest, FaultsNameWhatWentWrongAndBadFilesWriteNothing) {
     EXPECT_EQ(run.output.find("bytes confirmed"), std::string::npos) << run.output;
   }
   EXPECT_EQ(module.Received(), "");  // nothing reached the module
+
+  // The rates the message points at, without a port.
+  run = Run("custom-baud --list");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.rfind("300\n", 0), 0u) << run.output.substr(0, 40);
+  EXPECT_NE(run.output.find("\n9433\n9615\n"), std::string::npos);
+  EXPECT_EQ(run.output.substr(run.output.size() - 6), "83333\n");
 }
 
 // A read that stops short keeps the image already there and saves what it

@@ -3,9 +3,11 @@
 // manual pages' SYNOPSIS, OPTIONS and JSON examples are held to it here;
 // --version, and usage errors in one line that say where to look.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QJsonDocument>
 #include <algorithm>
+#include <climits>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -19,6 +21,7 @@
 #include "cli_run.h"
 #include "file_text.h"
 #include "temp_dir.h"
+#include "virtual_module.h"
 
 namespace {
 
@@ -244,6 +247,24 @@ TEST(CliInterfaceTest, VirtualModuleHelpAndManualPageListTheSameOptions) {
                                0),
             0u)
       << wrong.output;
+}
+
+// A name another module (or an adapter) still leads to is refused and
+// left as it is; the virtual module never takes it over.
+TEST(CliInterfaceTest, VirtualModuleRefusesANameInUse) {
+  VirtualModule first;
+  TempDir ports;
+  const std::string link = ports.Path() + "/COM5";
+  ASSERT_EQ(::symlink(first.PortPath().c_str(), link.c_str()), 0);
+  const CliRun second =
+      Shell("'" DAXO_MODULE_SIM "' --quiet --name COM5 --port-dir '" + ports.Path() + "' 2>&1");
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.output.find("daxo-module-sim: COM5 is in use: it leads to "), std::string::npos)
+      << second.output;
+  char target[PATH_MAX];
+  const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(target, static_cast<size_t>(n)), first.PortPath());
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST_F(CliLineTest, InterruptStopsAfterTheByteInFlightAndTheNextRunFindsTheModul
   ASSERT_TRUE(std::regex_search(run.output, written, std::regex("(\\d+) of 64 bytes confirmed")))
       << run.output;
   ASSERT_TRUE(std::regex_search(run.output, stopped,
-                                std::regex("stopped: cancelled; (\\d+) bytes not sent, from "
+                                std::regex("stopped: interrupted; (\\d+) bytes not sent, from "
                                            "0x([0-9A-F]{2})")))
       << run.output;
   const int confirmed = std::stoi(written[1]);

@@ -21,6 +21,9 @@
 #include "cli/cli_station_report.h"
 #include "cli_run.h"
 #include "file_text.h"
+#include "freq/cc1000_calc.h"
+#include "freq/frequency_sets.h"
+#include "memory/channel_table.h"
 #include "profile/intel_hex.h"
 #include "pty.h"
 #include "temp_dir.h"
@@ -211,6 +214,54 @@ TEST_F(CliStationTest, AnInterruptStopsEveryModuleAfterItsCommandInFlight) {
   }
   EXPECT_NE(run.output.find("COM11: stopped: "), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("COM12: stopped: "), std::string::npos) << run.output;
+}
+
+// A station's row says the same whatever the output: a channel plan counts
+// the valid channels of the ten, in words as in JSON.
+TEST_F(CliStationTest, AChannelPlansRowCountsChannelsWhateverTheOutput) {
+  CC1000_Calc calc;
+  const std::vector<std::string> table = ResetChannelTable(calc, FillLowerSet().second);
+  for (int n : {1, 2})
+    for (size_t i = 0; i < table.size(); ++i)
+      Module(n).SetMemory(0x58 + static_cast<int>(i),
+                          static_cast<uint8_t>(std::stoi(table[i], nullptr, 16)));
+  Module(2).SetMemory(0x83, 0x52);  // channel 0's receive PLL byte: no divider
+  for (const char* json : {"", " --json"}) {
+    const std::string report = Temp(*json ? "plan-json.csv" : "plan.csv");
+    const CliRun run = Run("channel-plan --ports COM1,COM2 --report " + report + json);
+    EXPECT_EQ(run.status, 1) << run.output;
+    const auto rows = Rows(FileText(report));
+    ASSERT_EQ(rows.size(), 3u) << FileText(report);
+    for (const auto& row : rows) {
+      if (row[0] == "port") continue;
+      SCOPED_TRACE(FileText(report));
+      const bool damaged = row[0] == "COM2";
+      EXPECT_EQ(row[4], damaged ? "failed" : "ok");
+      EXPECT_EQ(std::vector<std::string>(row.begin() + 5, row.begin() + 8),
+                (std::vector<std::string>{damaged ? "9" : "10", "", "10"}));
+    }
+  }
+}
+
+// A module whose adapter is pulled during the run keeps the device it was
+// worked through in its row, though the device is gone when the row is written.
+TEST_F(CliStationTest, TheRowOfAModuleWhoseLineWasLostNamesItsDevice) {
+  const std::string report = Temp("lost.csv");
+  const std::string device = Device(Module(2));
+  CliRun run;
+  std::thread cli([&] {
+    run = Run("read-memory --ports COM1,COM2 --from 0x00 --to 0xFF --report " + report + " -o " +
+              Temp("backup-{port}.hex"));
+  });
+  ASSERT_TRUE(Module(2).WaitForCommands(10, std::chrono::seconds(20)));
+  Module(2).Vanish(std::chrono::hours(1));
+  cli.join();
+  EXPECT_EQ(run.status, 1) << run.output;
+  const auto rows = Rows(FileText(report));
+  ASSERT_EQ(rows.size(), 3u) << FileText(report);
+  EXPECT_EQ(rows[2][0], "COM2");
+  EXPECT_EQ(rows[2][1], device);
+  EXPECT_EQ(rows[2][4], "line-lost");
 }
 
 // Standard error on a terminal (a pseudo-terminal here): a line per module,

@@ -261,6 +261,69 @@ TEST(ReconnectTest, LossesGoToTheLogAndOnlyADeviceThatStaysAwayToABox) {
   EXPECT_NE(boxes[0].text.find("has not come back"), std::string::npos) << boxes[0].text;
 }
 
+// Passes everything on to the port's own tap; once armed, the device goes
+// again the moment the lost line is closed to be opened anew: between the
+// look that found it back and the open.
+class GoesAgainAtTheOpen : public PortTap {
+ public:
+  GoesAgainAtTheOpen(std::string stable) : stable_(std::move(stable)) {}
+  void Wrap(SerialComms& port) {
+    inner_ = port.Tap();
+    port.SetTap(this);
+  }
+  void Arm() { armed_ = true; }
+  // Puts the adapter's device back where it was when it went again.
+  void Return() { ::symlink(target_.c_str(), stable_.c_str()); }
+  bool WentAgain() const { return wentAgain_; }
+  int FailedOpens() const { return failedOpens_; }
+
+  void Sent(const std::string& port, const char* data, size_t size) override {
+    inner_->Sent(port, data, size);
+  }
+  void Received(const std::string& port, const char* data, size_t size) override {
+    inner_->Received(port, data, size);
+  }
+  void Event(const std::string& port, PortEvent event, const std::string& detail) override {
+    if (event == PortEvent::Closed && armed_.exchange(false)) {
+      target_ = LinkTarget(stable_);
+      ::unlink(stable_.c_str());
+      wentAgain_ = true;
+    }
+    if (event == PortEvent::Failed) ++failedOpens_;
+    inner_->Event(port, event, detail);
+  }
+  bool TellsLineLoss() const override { return inner_->TellsLineLoss(); }
+
+ private:
+  std::string stable_, target_;
+  PortTap* inner_ = nullptr;
+  std::atomic<bool> armed_{false}, wentAgain_{false};
+  std::atomic<int> failedOpens_{0};
+};
+
+TEST(ReconnectTest, ADeviceThatGoesAgainBeforeTheOpenIsWaitedForQuietly) {
+  ReplugSetup replug;
+  GoesAgainAtTheOpen tap(replug.stable);  // outlives the window's port
+  TForm1 form;
+  tap.Wrap(*form.Comms);
+  ReconnectAutomatically1(form)->trigger();
+  tap.Arm();
+  replug.Unplug();
+  ASSERT_TRUE(WaitFor([&] { return tap.FailedOpens() >= 1; }));
+  EXPECT_TRUE(tap.WentAgain());
+  tap.Return();
+  const std::string line = "PORT:\t\tCOM1 reconnected to ";
+  ASSERT_TRUE(WaitFor([&] { return form.ui->Memo2->Text().find(line) != std::string::npos; }));
+  EXPECT_EQ(form.Comms->State(), SerialComms::PortState::Open);
+  EXPECT_FALSE(form.Comms->LineLost());
+  for (const auto& box : replug.setup.env.boxes.Shown()) EXPECT_NE(box.caption, "Com Error");
+
+  replug.setup.module.ClearRecords();
+  form.ui->Button27->click();
+  EXPECT_TRUE(replug.setup.module.WaitUntil(
+      [](const std::string& received, const std::string&) { return received == "QX_CMD#C7ACK"; }));
+}
+
 TEST(PortDescriptionTest, NamesTheDeviceAndGivesAnAdapterAFixedName) {
   StoredModule setup;
   TempDir byId;

@@ -30,17 +30,30 @@ using Kind = CliReport::ErrorKind;
 
 }  // namespace
 
+int ListCustomBaudRates() {
+  for (const std::string& rate : CustomBaudRates()) std::printf("%s\n", rate.c_str());
+  return 0;
+}
+
 int RunPorts(CliReport& report) {
-  int found = 0;
+  // A port another program holds is listed too, marked: the "does not open"
+  // of a command points here, and a missing line would hide why.
+  int found = 0, busy = 0;
   for (int n = 1; n <= 100; ++n) {
     const std::string name = "COM" + std::to_string(n);
-    if (!SerialDevice::Probe(ResolvePortName(name))) continue;
-    report.Port(DescribePort(name));
-    ++found;
+    const OpenFault fault = SerialDevice::ProbeFault(ResolvePortName(name));
+    if (fault != OpenFault::None && fault != OpenFault::Busy) continue;
+    report.Port(DescribePort(name), fault == OpenFault::Busy);
+    ++(fault == OpenFault::Busy ? busy : found);
   }
   report.Count("found", found);
+  report.Count("busyPorts", busy);
   if (found > 0) return 0;
   report.Stopped(JobEndCode(JobEnd::NoPort));
+  if (busy > 0)
+    return report.Failed(
+        "no port opens: every one listed is held by another program. Close "
+        "it (a terminal, a monitor, another daxo-cli) and try again.");
   return report.Failed(
       "no port opens. Plug the module's adapter in, or name its device as a COM "
       "name in " +
@@ -223,12 +236,27 @@ int Calibrate(CliSession& s, const CliOptions&) {
   return confirmed ? 0 : 1;
 }
 
+// The offered rates on either side of `text` ("9592 and 9615"), or "".
+std::string NearestRates(const std::vector<std::string>& rates, const std::string& text) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+    return "";
+  const int wanted = std::stoi(text);
+  auto above = std::find_if(rates.begin(), rates.end(),
+                            [&](const std::string& rate) { return std::stoi(rate) > wanted; });
+  if (above == rates.begin()) return *above;
+  if (above == rates.end()) return rates.back();
+  return *(above - 1) + " and " + *above;
+}
+
 int CustomBaud(CliSession& s, const CliOptions& o) {
   const std::vector<std::string> rates = CustomBaudRates();
-  if (std::find(rates.begin(), rates.end(), o.words[0]) == rates.end())
+  if (std::find(rates.begin(), rates.end(), o.words[0]) == rates.end()) {
+    const std::string nearest = NearestRates(rates, o.words[0]);
     return s.Report().Error(
         Kind::Usage, "custom-baud takes a rate the module offers: 300 to 83333 (\"" + o.words[0] +
-                         "\" is none; the window's list shows them all)");
+                         "\" is none" + (nearest.empty() ? "" : "; the nearest: " + nearest) +
+                         "; every one: daxo-cli custom-baud --list)");
+  }
   const std::array<std::string, 4> bytes = CustomBaudBytes(std::stoi(o.words[0]));
   return WriteBytes(s, BytesOf(memory_map::kBaudDivisorLow, {bytes.begin(), bytes.end()}),
                     o.Has("--verify"), ModuleType::Transceiver);

@@ -10,5 +10,7 @@
 
 // `ports`: every COM name whose device opens now.
 int RunPorts(CliReport& report);
+// "custom-baud --list": every rate the module offers, one a line, ascending.
+int ListCustomBaudRates();
 // Any other command of the table.
 int RunCommand(CliSession& session, const CliOptions& options);

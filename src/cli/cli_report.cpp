@@ -143,8 +143,9 @@ void CliReport::Reply(const std::string& bytes, const std::string& cutShort,
     output_->Line("reply cut short " + cutText + ": " + Shown(bytes));
 }
 
-void CliReport::Port(const PortDescription& port) {
-  if (!json_) return output_->Line(DescriptionText(port));
+void CliReport::Port(const PortDescription& port, bool busy) {
+  if (!json_)
+    return output_->Line(DescriptionText(port) + (busy ? " (busy: another program holds it)" : ""));
   auto text = [](const std::string& s) { return s.empty() ? QJsonValue() : QJsonValue(Q(s)); };
   Emit({{"event", "port"},
         {"name", Q(port.name)},
@@ -154,7 +155,8 @@ void CliReport::Port(const PortDescription& port) {
         {"product", text(port.product)},
         {"serialNumber", text(port.serialNumber)},
         {"stableLink", text(port.stableLink)},
-        {"usbDetailsMissing", text(port.detailsMissing)}});
+        {"usbDetailsMissing", text(port.detailsMissing)},
+        {"busy", busy}});
 }
 
 void CliReport::Interrupted(const char* signalName) {
@@ -242,6 +244,10 @@ QJsonValue MegahertzValue(const channel_plan::DecodedEntry& entry) {
   return entry.valid ? QJsonValue(entry.radioMHz) : QJsonValue();
 }
 
+QJsonValue DividerValue(const channel_plan::DecodedEntry& entry) {
+  return entry.refDiv == 0 ? QJsonValue() : QJsonValue(entry.refDiv);
+}
+
 }  // namespace
 
 void CliReport::Channel(const channel_plan::Channel& channel, bool transmitOnly) {
@@ -251,8 +257,8 @@ void CliReport::Channel(const channel_plan::Channel& channel, bool transmitOnly)
                   {"channel", channel.number},
                   {"rxMHz", MegahertzValue(channel.receive)},
                   {"txMHz", MegahertzValue(channel.transmit)},
-                  {"rxRefDiv", channel.receive.refDiv},
-                  {"txRefDiv", channel.transmit.refDiv},
+                  {"rxRefDiv", DividerValue(channel.receive)},
+                  {"txRefDiv", DividerValue(channel.transmit)},
                   {"valid", channel.Valid()},
                   {"firstBlockEqual", channel.firstBlockEqual}};
     o["rxLo"] = channel.receive.oscillator == Oscillator::None
@@ -276,12 +282,13 @@ int CliReport::PlanResult(const std::vector<channel_plan::Channel>& channels,
   int valid = 0;
   for (const auto& channel : channels) valid += channel.Valid();
   const bool good = valid == static_cast<int>(channels.size());
-  if (json_) {
-    result_.remove("read");  // the whole table was read; "of" counts channels now
-    result_["valid"] = valid;
-    result_["of"] = static_cast<int>(channels.size());
-    result_["table"] = knownAs.empty() ? QJsonValue() : QJsonValue(Q(knownAs));
-  } else {
+  // The counts are the same for words and JSON: a station's report row
+  // reads them whichever the output.
+  result_.remove("read");  // the whole table was read; "of" counts channels now
+  result_["valid"] = valid;
+  result_["of"] = static_cast<int>(channels.size());
+  result_["table"] = knownAs.empty() ? QJsonValue() : QJsonValue(Q(knownAs));
+  if (!json_) {
     if (!knownAs.empty()) output_->Line("table: " + knownAs);
     output_->Line(std::to_string(valid) + " of " + std::to_string(channels.size()) +
                   " channels valid");

@@ -52,7 +52,7 @@ class CliReport final : public ProgrammerListener {
   void Reply(const std::string& bytes, const std::string& cutShort = "",
              const std::string& cutText = "");
   // A port that opens ("ports").
-  void Port(const PortDescription& port);
+  void Port(const PortDescription& port, bool busy = false);
   void Interrupted(const char* signalName);
 
   // The end of a write or a profile: every count and failure in words, the

@@ -65,6 +65,7 @@ int CliSession::Open() {
     return openStatus_;
   }
   link_.SetWritePace(paceMs_);
+  openedPort_ = DescribePort(options_.Value("--port"));
   openStatus_ = 0;
   return 0;
 }

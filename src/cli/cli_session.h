@@ -15,6 +15,7 @@
 #include "common/module_type.h"
 #include "core/rhythms.h"
 #include "production/module_link.h"
+#include "serial/port_info.h"
 
 class CliSession {
  public:
@@ -40,6 +41,10 @@ class CliSession {
   // open it stays so; after a failed open it answers the same status
   // without saying it again.
   int Open();
+  // The port as it was described when it opened (its device, an adapter's
+  // serial number), kept for a report after the line is gone; the device
+  // is "" before a good open.
+  const PortDescription& OpenedPort() const { return openedPort_; }
   // What the module says after a command, taken as it arrives outside any
   // transaction: until the line has been quiet for `quietMs`, `complete`
   // (when given) holds for what came, or the run is interrupted; cut
@@ -89,5 +94,6 @@ class CliSession {
   int paceMs_ = rhythm::kWriteJobMs;
   bool interrupted_ = false;
   int openStatus_ = kNotOpened;
+  PortDescription openedPort_;
   static constexpr int kNotOpened = -2;
 };

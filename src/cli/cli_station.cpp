@@ -71,9 +71,10 @@ namespace {
 struct ModuleEnd {
   int status = -1;  // its exit status, as a run on it alone would end
   QJsonObject counts;
-  std::string stopped;  // the stop code, "" when it did not stop early
-  std::string fault;    // the first fault in words
-  std::string version;  // the module's version text, when asked
+  std::string stopped;   // the stop code, "" when it did not stop early
+  std::string fault;     // the first fault in words
+  std::string version;   // the module's version text, when asked
+  PortDescription port;  // as it was when it opened: an unplugged adapter is gone after the run
   double seconds = 0;
   bool Ok() const { return status == 0; }
 };
@@ -279,6 +280,7 @@ ModuleEnd WorkOn(const CliOptions& options, size_t module, bool askVersion, Stat
   end.counts = session.Report().Counts();
   end.stopped = session.Report().StopCode();
   end.fault = session.Report().Fault();
+  end.port = session.OpenedPort();
   end.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
   return end;
 }
@@ -331,7 +333,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 StationRow RowOf(const std::string& port, const ModuleEnd& end) {
-  const PortDescription description = DescribePort(port);
+  // A port that never opened is described as it is now.
+  const PortDescription description = end.port.device.empty() ? DescribePort(port) : end.port;
   // The version text is the module's bytes: control bytes shown as <0D>,
   // the others taken as Latin-1, so the file stays UTF-8.
   const std::string module =

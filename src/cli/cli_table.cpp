@@ -75,7 +75,7 @@ std::vector<CliCommandEntry> MakeCommands() {
       {"custom-baud",
        "RATE",
        "writes the module's custom UART rate (300 to 83333)",
-       Writing({}),
+       Writing({{"--list", "", "lists every rate the module offers, one a line, and stops"}}),
        {"--port"}},
       {"group-id",
        "FIRST SECOND",

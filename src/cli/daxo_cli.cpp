@@ -80,6 +80,7 @@ int Run(const std::vector<std::string>& args) {
     std::fputs(CliCommandHelp(*command).c_str(), stdout);
     return 0;
   }
+  if (command->name == "custom-baud" && Asked(args, "--list")) return ListCustomBaudRates();
   CliOptions options;
   options.command = command->name;
   std::string error;

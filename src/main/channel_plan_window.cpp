@@ -29,6 +29,12 @@ QString Megahertz(const channel_plan::DecodedEntry& entry) {
   return entry.valid ? QString::number(entry.radioMHz, 'f', 6) : QStringLiteral("-");
 }
 
+// A PLL byte that holds no divider shows none.
+QString Divider(const channel_plan::DecodedEntry& entry) {
+  const std::string text = channel_plan::DividerText(entry);
+  return text.empty() ? QStringLiteral("-") : QString::fromStdString(text);
+}
+
 ChartSeries Marks(const QString& name, ChartSeries::Kind kind, double size) {
   ChartSeries marks;
   marks.kind = kind;
@@ -99,6 +105,10 @@ ChannelPlanWindow::ChannelPlanWindow(Sources sources, QWidget* parent)
       {QStringLiteral("Channel"), QStringLiteral("Receive (MHz)"), QStringLiteral("Oscillator"),
        QStringLiteral("RX Divider"), QStringLiteral("Transmit (MHz)"), QStringLiteral("TX Divider"),
        QStringLiteral("Valid"), QStringLiteral("First Block")});
+  PlanTable->horizontalHeaderItem(4)->setToolTip(
+      QStringLiteral("The transmit centre as the register calculator figures it: its reference "
+                     "for divider 7 is 2 285 714 Hz, 1.25e-7 below 16 MHz / 7 (about 290 Hz at "
+                     "2.3 GHz)."));
   PlanTable->verticalHeader()->hide();
   PlanTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
   PlanTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -179,9 +189,9 @@ void ChannelPlanWindow::ShowTable(const channel_plan::Table& table, const QStrin
         QString::number(c.number),
         Megahertz(c.receive),
         QString::fromLatin1(channel_plan::OscillatorText(c.receive.oscillator)),
-        QString::number(c.receive.refDiv),
+        Divider(c.receive),
         Megahertz(c.transmit),
-        QString::number(c.transmit.refDiv),
+        Divider(c.transmit),
         c.Valid() ? QStringLiteral("yes")
                   : QStringLiteral("no: ") + QString::fromStdString(c.Why()),
         c.firstBlockEqual ? QStringLiteral("equal") : QStringLiteral("differs"),

@@ -14,7 +14,7 @@ namespace {
 constexpr double kReferenceHz = 16e6;
 constexpr double kIntermediateMHz = 0.15;
 constexpr double kHalfToneMHz = 0.032;
-// The frequency words the calculator accepts, both included.
+// The receive words the calculator accepts, both included.
 constexpr uint32_t kLowestWord = 4194304;
 constexpr uint32_t kHighestWord = 16751615;
 // It checks a receive word on the division ratio rounded to a half; with
@@ -31,18 +31,20 @@ std::string Hex(int value) { return "0x" + HexDigits(static_cast<unsigned>(value
 // The divider of a PLL byte, or 0 when the byte holds bits beside it.
 int DividerOf(uint8_t pll) { return (pll & 0x07) == 0 ? pll >> 3 : 0; }
 
-// Checks the word and works out what the synthesiser makes; the reference
-// frequency is in Hz as the calculator takes it.
-bool Synthesise(uint32_t word, double referenceHz, uint32_t slack, DecodedEntry* decoded) {
-  decoded->word = word;
-  const uint32_t lowest = kLowestWord - slack, highest = kHighestWord + slack;
-  if (word < lowest || word > highest) {
-    decoded->why = "frequency word " + std::to_string(word) + " lies outside " +
-                   std::to_string(lowest) + " to " + std::to_string(highest);
-    return false;
-  }
-  decoded->synthMHz = (static_cast<double>(word) + 8192) * referenceHz / 16384 / 1e6;
-  return true;
+// What the synthesiser makes of a word; the reference frequency is in Hz
+// as the calculator takes it.
+double SynthesiserMHz(uint32_t word, double referenceHz) {
+  return (static_cast<double>(word) + 8192) * referenceHz / 16384 / 1e6;
+}
+
+// The calculator checks the receive word only: a transmit word is whatever
+// the transmit frequency asks for, down to the band's lowest channels.
+bool ReceiveWordPossible(uint32_t word, DecodedEntry* decoded) {
+  const uint32_t lowest = kLowestWord - kReceiveSlack, highest = kHighestWord + kReceiveSlack;
+  if (word >= lowest && word <= highest) return true;
+  decoded->why = "frequency word " + std::to_string(word) + " lies outside " +
+                 std::to_string(lowest) + " to " + std::to_string(highest);
+  return false;
 }
 
 }  // namespace
@@ -68,7 +70,9 @@ DecodedEntry DecodeReceiveEntry(const Entry& entry) {
     return decoded;
   }
   const uint32_t word = (static_cast<uint32_t>(entry[0]) << 16) | (entry[1] << 8);
-  if (!Synthesise(word, kReferenceHz / decoded.refDiv, kReceiveSlack, &decoded)) return decoded;
+  decoded.word = word;
+  if (!ReceiveWordPossible(word, &decoded)) return decoded;
+  decoded.synthMHz = SynthesiserMHz(word, kReferenceHz / decoded.refDiv);
   const bool above = entry[2] == 1;
   decoded.oscillator = above ? Oscillator::Above : Oscillator::Below;
   decoded.radioMHz = decoded.synthMHz + (above ? -kIntermediateMHz : kIntermediateMHz);
@@ -86,8 +90,8 @@ DecodedEntry DecodeTransmitEntry(const Entry& entry) {
   const uint32_t word =
       (static_cast<uint32_t>(entry[0]) << 16) | (entry[1] << 8) | static_cast<uint32_t>(entry[2]);
   // The calculator's transmit reference is a whole number of Hz (2 285 714 for 7).
-  const double referenceHz = static_cast<double>(16000000 / decoded.refDiv);
-  if (!Synthesise(word, referenceHz, 0, &decoded)) return decoded;
+  decoded.word = word;
+  decoded.synthMHz = SynthesiserMHz(word, static_cast<double>(16000000 / decoded.refDiv));
   decoded.radioMHz = decoded.synthMHz + kHalfToneMHz;
   decoded.valid = true;
   return decoded;
@@ -141,9 +145,14 @@ std::string KnownTableName(const Table& table, bool transmitOnly) {
 }
 
 std::string Channel::Why() const {
-  if (!receive.valid) return "receive: " + receive.why;
-  if (!transmit.valid) return "transmit: " + transmit.why;
-  return "";
+  std::string why;
+  if (!receive.valid) why = "receive: " + receive.why;
+  if (!transmit.valid) why += (why.empty() ? "" : "; ") + ("transmit: " + transmit.why);
+  return why;
+}
+
+std::string DividerText(const DecodedEntry& entry) {
+  return entry.refDiv == 0 ? "" : std::to_string(entry.refDiv);
 }
 
 const char* OscillatorText(Oscillator oscillator) {
@@ -176,10 +185,9 @@ std::string PlanCsv(const std::vector<Channel>& channels) {
   for (const Channel& c : channels) {
     const std::string why = c.Why();
     csv += std::to_string(c.number) + "," + mhz(c.receive) + "," +
-           OscillatorText(c.receive.oscillator) + "," + std::to_string(c.receive.refDiv) + "," +
-           mhz(c.transmit) + "," + std::to_string(c.transmit.refDiv) + "," +
-           (c.Valid() ? "yes" : "no") + "," + field(why) + "," +
-           (c.firstBlockEqual ? "yes" : "no") + "\r\n";
+           OscillatorText(c.receive.oscillator) + "," + DividerText(c.receive) + "," +
+           mhz(c.transmit) + "," + DividerText(c.transmit) + "," + (c.Valid() ? "yes" : "no") +
+           "," + field(why) + "," + (c.firstBlockEqual ? "yes" : "no") + "\r\n";
   }
   return csv;
 }

@@ -11,8 +11,11 @@
 //   PLL = divider << 3
 //
 // An entry the calculator could not have made (a divider it never chooses,
-// a word outside the range it accepts, a side byte other than 0 or 1) is
-// flagged with the reason and given no frequency.
+// a receive word outside the range it accepts, a side byte other than 0 or
+// 1) is flagged with the reason and given no frequency. The transmit
+// frequencies use the calculator's whole-hertz reference (2 285 714 Hz for
+// divider 7), as its own figures do: they sit 1.25e-7 below what 16 MHz / 7
+// makes, about 290 Hz at 2.3 GHz.
 //
 // Pure functions, any thread.
 #pragma once
@@ -35,7 +38,7 @@ enum class Oscillator { None, Below, Above };  // where a receive entry's oscill
 struct DecodedEntry {
   bool valid = false;
   std::string why;      // why the entry is not valid; empty when it is
-  int refDiv = 0;       // the PLL byte's divider
+  int refDiv = 0;       // the PLL byte's divider; 0: the byte holds none
   uint32_t word = 0;    // the frequency word as the synthesiser takes it
   double synthMHz = 0;  // what the synthesiser makes (valid entries only)
   double radioMHz = 0;  // the radio frequency received or the transmit centre
@@ -53,7 +56,8 @@ struct Channel {
   DecodedEntry transmit;
   bool firstBlockEqual = true;  // the first transmit block's entry is the transmit block's
   bool Valid() const { return receive.valid && transmit.valid; }
-  // Why the channel is not valid ("receive: PLL byte 0x52 is …"); "" when it is.
+  // Why the channel is not valid, each side that is not ("receive: PLL
+  // byte 0x52 is …; transmit: …"); "" when it is.
   std::string Why() const;
 };
 
@@ -72,6 +76,9 @@ std::string KnownTableName(const Table& table, bool transmitOnly);
 // The plan as CSV (RFC 4180, CR LF): a header, then a row per channel:
 // channel,rx_mhz,rx_oscillator,rx_ref_div,tx_mhz,tx_ref_div,valid,why,first_block_equal
 std::string PlanCsv(const std::vector<Channel>& channels);
+
+// The entry's divider as a number, "" when its PLL byte holds none.
+std::string DividerText(const DecodedEntry& entry);
 
 // "below", "above" or "" (a transmit entry).
 const char* OscillatorText(Oscillator oscillator);

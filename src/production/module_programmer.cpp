@@ -116,6 +116,7 @@ void ModuleProgrammer::Cancel() {
 }
 
 void ModuleProgrammer::CancelAfterCommandInFlight(int boundMs) {
+  cancelWord_ = "interrupted";
   if (!core_) return Cancel();
   core_->HoldLoops();  // no next byte; a command's watchdog still runs
   cancelWhenIdle_ = true;
@@ -256,7 +257,7 @@ void ModuleProgrammer::ReadEnded(int first, int count, JobResult result, const R
   if (readGaveUp_) result.end = core_->LineGone() ? JobEnd::LineLost : JobEnd::Silence;
   lastRead_ = ReadDetail{};
   if (cancelled_)
-    lastRead_.stoppedBecause = "cancelled";
+    lastRead_.stoppedBecause = cancelWord_;
   else if (result.end != JobEnd::Completed)
     lastRead_.stoppedBecause = Words(result.end).result;
   std::vector<std::optional<uint8_t>> values(static_cast<size_t>(count));
@@ -332,7 +333,7 @@ void ModuleProgrammer::WriteRun(std::shared_ptr<const MemoryBytes> bytes, Module
     for (size_t later = r + 1; later < all.size(); ++later)
       for (size_t i = 0; i < all[later].bytes.size(); ++i)
         result->notSent.push_back(all[later].first + static_cast<int>(i));
-    result->stoppedBecause = cancelled_ ? "cancelled" : Words(job.end).result;
+    result->stoppedBecause = cancelled_ ? cancelWord_ : Words(job.end).result;
     done(*result);
   };
   if (cancelled_) return ended(JobResult{});
@@ -370,7 +371,7 @@ void ModuleProgrammer::VerifyRun(std::shared_ptr<const MemoryBytes> bytes, size_
              result->differences.push_back({address, expected[i], read});
          }
          if (cancelled_ || job.end != JobEnd::Completed) {
-           result->stoppedBecause = cancelled_ ? "cancelled" : Words(job.end).result;
+           result->stoppedBecause = cancelled_ ? cancelWord_ : Words(job.end).result;
            return done(*result);
          }
          VerifyRun(bytes, r + 1, result, done);

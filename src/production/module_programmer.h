@@ -140,7 +140,8 @@ class ModuleProgrammer final : public ModuleEvents {
   // The same, but first lets the command in flight end (its echo, "ACK"
   // and reply; `boundMs` at most), so that the module is not left half-way
   // through a command and the byte counts as what it came to. Meant for an
-  // interrupt that arrives while an operation runs.
+  // interrupt that arrives while an operation runs: what stopped says
+  // "interrupted" where a Cancel says "cancelled".
   void CancelAfterCommandInFlight(int boundMs);
   bool Cancelled() const { return cancelled_; }
 
@@ -188,6 +189,7 @@ class ModuleProgrammer final : public ModuleEvents {
   bool readGaveUp_ = false;  // the module stopped answering: the read was ended
   ReadDetail lastRead_;
   bool cancelled_ = false;
+  const char* cancelWord_ = "cancelled";  // why a cancelled operation stopped, in its result
   struct Wait {
     std::function<bool()> done;
     bool endsOnCancel = true;

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "common/tool_library.h"
 #include "serial/port_names.h"
@@ -71,7 +72,13 @@ PortDescription DescribePort(const std::string& name) {
     return port;
   }
   UsbDetails usb;
-  read(port.device, &usb);
+  {
+    // A station describes its ports from several threads; the system's
+    // device list is built one at a time.
+    static std::mutex reading;
+    std::lock_guard<std::mutex> lock(reading);
+    read(port.device, &usb);
+  }
   port.usb = usb.usb;
   port.manufacturer = usb.manufacturer;
   port.product = usb.product;

@@ -103,7 +103,7 @@ std::string SerialComms::LineSummary() {
          ParityLetter(LineSettings_.Parity) + GetStopBits() + " " + GetFlowControl();
 }
 
-void SerialComms::SetPort(const std::string& name) {
+void SerialComms::SetPort(const std::string& name, OnOpenFailure onFailure) {
   if (device_) Tell(PortEvent::Closed, "");
   PortName = name;
   // Unlike a Windows handle, a descriptor must not be
@@ -125,6 +125,7 @@ void SerialComms::SetPort(const std::string& name) {
   if (!device) {
     state_ = PortState::Failed;
     Tell(PortEvent::Failed, failureReason_);
+    if (onFailure == OnOpenFailure::StayQuiet) return;
     std::string text =
         "Unable to Access " + name +
         "\rThe Port is either missing or already in use.\nPlease correct and try again.";

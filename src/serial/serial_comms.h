@@ -52,7 +52,11 @@ class SerialComms {
   PortState State() const { return state_; }
   bool IsFailed() const { return state_ == PortState::Failed; }
 
-  void SetPort(const std::string& name);
+  // What SetPort does when the port does not open: a "Com Error" box for
+  // a port the user chose, nothing for one the program tries again by
+  // itself (the caller says what it waits for).
+  enum class OnOpenFailure { ShowBox, StayQuiet };
+  void SetPort(const std::string& name, OnOpenFailure onFailure = OnOpenFailure::ShowBox);
   // Closes the port, if any: state None, no name. The hook and chunk size stay.
   void Close();
   std::string GetPort() const { return PortName; }

@@ -45,6 +45,8 @@ class SerialDevice {
   // Whether `path` is a terminal that could be opened for exclusive use now.
   // Opens and closes it without changing its settings.
   static bool Probe(const std::string& path);
+  // The same look, saying why it would not open: OpenFault::None when it would.
+  static OpenFault ProbeFault(const std::string& path);
   ~SerialDevice();
   SerialDevice(const SerialDevice&) = delete;
   SerialDevice& operator=(const SerialDevice&) = delete;

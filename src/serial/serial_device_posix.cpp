@@ -139,17 +139,23 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, std::s
   return device;
 }
 
-bool SerialDevice::Probe(const std::string& path) {
-  if (path.empty()) return false;
+bool SerialDevice::Probe(const std::string& path) { return ProbeFault(path) == OpenFault::None; }
+
+OpenFault SerialDevice::ProbeFault(const std::string& path) {
+  if (path.empty()) return OpenFault::NoDevice;
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
+  if (fd < 0) return FaultOf(errno);
   struct termios2 tio;
-  const bool usable = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && IoctlRetry(fd, TCGETS2, &tio) == 0;
+  OpenFault fault = OpenFault::None;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    fault = errno == EWOULDBLOCK ? OpenFault::Busy : FaultOf(errno);
+  else if (IoctlRetry(fd, TCGETS2, &tio) != 0)
+    fault = FaultOf(errno);
   ::close(fd);
-  return usable;
+  return fault;
 }
 
 SerialDevice::~SerialDevice() {

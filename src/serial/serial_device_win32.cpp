@@ -230,15 +230,18 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, std::s
   return device;
 }
 
-bool SerialDevice::Probe(const std::string& path) {
-  if (path.empty()) return false;
+bool SerialDevice::Probe(const std::string& path) { return ProbeFault(path) == OpenFault::None; }
+
+OpenFault SerialDevice::ProbeFault(const std::string& path) {
+  if (path.empty()) return OpenFault::NoDevice;
   const HANDLE handle = OpenPort(path);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (handle == INVALID_HANDLE_VALUE) return FaultOf(::GetLastError());
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
-  const bool usable = ::GetCommState(handle, &dcb) != 0;
+  const OpenFault fault =
+      ::GetCommState(handle, &dcb) != 0 ? OpenFault::None : FaultOf(::GetLastError());
   ::CloseHandle(handle);
-  return usable;
+  return fault;
 }
 
 SerialDevice::~SerialDevice() {

@@ -107,9 +107,10 @@ void PortTools::FindModule() {
 }
 
 void PortTools::UsePort(const std::string& name, const std::string& baud, const std::string& bits,
-                        const std::string& stop, const std::string& flow) {
+                        const std::string& stop, const std::string& flow,
+                        SerialComms::OnOpenFailure onFailure) {
   SerialComms& port = context_.ensureMainPort();
-  port.SetPort(name);
+  port.SetPort(name, onFailure);
   if (port.State() != SerialComms::PortState::Open) return;  // SetPort said why
   port.SetBaudRate(baud);
   port.SetDataBits(bits);
@@ -147,6 +148,7 @@ void PortTools::MainLineLost(const std::string& port, const std::string& reason)
                main->GetFlowControl(),
                reason,
                std::chrono::steady_clock::now(),
+               false,
                false};
   context_.logLine("PORT:\t\t" + port + " lost its line (" + reason +
                    "); waiting for the device to come back");
@@ -155,8 +157,10 @@ void PortTools::MainLineLost(const std::string& port, const std::string& reason)
 
 void PortTools::LookForLostDevice() {
   // Another port chosen, or this one opened again by hand: nothing to do.
+  // A failed try of our own leaves the port failed under the same name.
   SerialComms* main = context_.mainPort();
-  if (!reconnect_->isChecked() || !main || main->GetPort() != lostPort_.name || !main->LineLost()) {
+  const bool stillAway = main && (main->LineLost() || (lostPort_.reopenFailed && main->IsFailed()));
+  if (!reconnect_->isChecked() || !main || main->GetPort() != lostPort_.name || !stillAway) {
     lookForDevice_->stop();
     return;
   }
@@ -173,10 +177,16 @@ void PortTools::LookForLostDevice() {
                  BoxIcon::Warning, BoxButtons::Ok);
     return;
   }
-  lookForDevice_->stop();
   context_.core.Abandon();  // it belonged to the line that went
-  UsePort(lostPort_.name, lostPort_.baud, lostPort_.bits, lostPort_.stop, lostPort_.flow);
-  if (main->State() != SerialComms::PortState::Open) return;
+  // The device can go again between the look and the open (an adapter
+  // still settling): then it is not back yet, and the waiting goes on.
+  UsePort(lostPort_.name, lostPort_.baud, lostPort_.bits, lostPort_.stop, lostPort_.flow,
+          SerialComms::OnOpenFailure::StayQuiet);
+  if (main->State() != SerialComms::PortState::Open) {
+    lostPort_.reopenFailed = true;
+    return;
+  }
+  lookForDevice_->stop();
   context_.logLine("PORT:\t\t" + lostPort_.name + " reconnected to " + now.device + ", " +
                    main->LineSummary());
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "main/tools/tool_context.h"
+#include "serial/serial_comms.h"
 
 class PortWatch;
 class QAction;
@@ -31,7 +32,8 @@ class PortTools {
   void LookForLostDevice();
   // Opens `name` as the main port and gives it the line settings.
   void UsePort(const std::string& name, const std::string& baud, const std::string& bits,
-               const std::string& stop, const std::string& flow);
+               const std::string& stop, const std::string& flow,
+               SerialComms::OnOpenFailure onFailure = SerialComms::OnOpenFailure::ShowBox);
 
   ToolContext context_;
   PortWatch& mainWatch_;
@@ -43,5 +45,6 @@ class PortTools {
     std::string reason;                           // the system's words for the loss
     std::chrono::steady_clock::time_point since;  // when it went
     bool told = false;                            // the box that it has not come back was shown
+    bool reopenFailed = false;  // a try to open it again failed: the port is failed, not lost
   } lostPort_;
 };
