@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,12 +14,15 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTableWidget>
+#include <QTest>
 #include <fstream>
 #include <sstream>
 
+#include "common/message_boxes.h"
 #include "freq/cc1000_calc.h"
 #include "freq/frequency_sets.h"
 #include "main/channel_plan_window.h"
+#include "main/focus_return.h"
 #include "memory/channel_table.h"
 #include "page_test.h"
 #include "profile/intel_hex.h"
@@ -112,6 +116,48 @@ TEST_F(ChannelPlanWindowTest, CancelStopsTheReadsAndShowsNothingHalfRead) {
   EXPECT_EQ(Window().PlanTable->rowCount(), 0);  // nothing half-read is shown
   EXPECT_LT(module_.Commands().size(), 120u);
   EXPECT_FALSE(TransactionBusy(form_));
+}
+
+// The progress of "Read From Module" belongs to the Channel Plan window,
+// and so does the box that says how the read ended; afterwards the
+// keyboard is back where it was: the plan window active, its Read button
+// focused. All by keys: Alt+R reads, Escape cancels the progress.
+TEST_F(ChannelPlanWindowTest, ReadingKeepsTheKeyboardInThePlanWindow) {
+  // Where each box would go, as the program's own boxes choose it.
+  struct OwnersOfBoxes final : MessageBoxes {
+    MessageBoxes* previous = InstallMessageBoxes(this);
+    std::vector<QWidget*> owners;
+    ~OwnersOfBoxes() override { InstallMessageBoxes(previous); }
+    BoxResult Show(const std::string&, const std::string&, BoxIcon, BoxButtons) override {
+      owners.push_back(BoxOwnerWindow());
+      return BoxResult::Ok;
+    }
+  } boxes;
+  form_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+  Window().raise();
+  Window().activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &Window(); }));
+  Window().ReadButton->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), Window().ReadButton);
+  QTest::keyClick(Window().ReadButton, Qt::Key_R, Qt::AltModifier);  // "&Read From Module"
+  QProgressDialog* progress = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    progress = form_.findChild<QProgressDialog*>(QStringLiteral("ProfileProgress"));
+    return progress && progress->isVisible();
+  }));
+  EXPECT_EQ(progress->parentWidget(), &Window());
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == progress; }));
+  ASSERT_TRUE(WaitFor([&] { return module_.Commands().size() >= 5; }));
+  QTest::keyClick(progress, Qt::Key_Escape);
+  ASSERT_TRUE(WaitFor([&] { return !ProgrammerRunning(form_); }, 60000));
+  ASSERT_EQ(boxes.owners.size(), 1u);  // "stopped: cancelled"
+  EXPECT_EQ(boxes.owners[0], &Window());
+  EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &Window(); }))
+      << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                       : "none");
+  EXPECT_EQ(QApplication::focusWidget(), Window().ReadButton);
+  EXPECT_LT(module_.Commands().size(), 120u);
 }
 
 // An image with a damaged entry, the program's own tables, and the plan as CSV.

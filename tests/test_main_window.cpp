@@ -6,6 +6,8 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -18,6 +20,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <atomic>
+#include <functional>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -37,6 +41,7 @@
 #include "pty.h"
 #include "scripted_boxes.h"
 #include "serial/serial_comms.h"
+#include "serial/trs232_form.h"
 #include "stored_module.h"
 #include "ui_tform1.h"
 #include "virtual_module.h"
@@ -509,6 +514,140 @@ TEST_F(MainWindowTest, OwnWindowsNameTheirControlsForAssistiveTechnology) {
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(log)->text(QAccessible::Name).isEmpty())
         << log->objectName().toStdString();
   }
+}
+
+// Ctrl+Tab and Ctrl+PageDown go forward through every page a user can
+// reach, from wherever the focus is, and wrap at the end; Ctrl+Shift+Tab
+// and Ctrl+PageUp go back. The keys go to the control that has the focus,
+// as a user's do.
+TEST_F(MainWindowTest, PageKeysGoThroughEveryVisiblePageFromAnywhere) {
+  form_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  Ui::TForm1& ui = *form_.ui;
+  auto showing = [&] {
+    std::string page = ui.PageControl1->tabText(ui.PageControl1->currentIndex()).toStdString();
+    if (ui.PageControl1->currentWidget() == ui.Settings)
+      page += "/" + ui.PageControl2->tabText(ui.PageControl2->currentIndex()).toStdString();
+    return page;
+  };
+  const std::vector<std::string> pages = {
+      "Module Settings/Simple Settings", "Module Settings/Advanced Settings", "Communication Mode"};
+  // A control on each page to start from, and how to show its page.
+  struct Start {
+    QWidget* control;
+    std::function<void()> show;
+  };
+  const Start starts[] = {
+      {ui.Edit15,
+       [&] {
+         ui.PageControl1->setCurrentWidget(ui.Settings);
+         ui.PageControl2->setCurrentWidget(ui.TabSheet5);
+       }},
+      {ui.ListBox1,
+       [&] {
+         ui.PageControl1->setCurrentWidget(ui.Settings);
+         ui.PageControl2->setCurrentWidget(ui.TabSheet6);
+       }},
+      {ui.Edit20, [&] { ui.PageControl1->setCurrentWidget(ui.TabSheet2); }},
+  };
+  struct Key {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int step;
+  } const keys[] = {
+      {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, 1},
+      {"Ctrl+PageDown", Qt::Key_PageDown, Qt::ControlModifier, 1},
+      {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, -1},
+      {"Ctrl+PageUp", Qt::Key_PageUp, Qt::ControlModifier, -1},
+  };
+  for (const Key& k : keys) {
+    for (size_t from = 0; from < pages.size(); ++from) {
+      SCOPED_TRACE(std::string(k.name) + " from " + pages[from]);
+      starts[from].show();
+      starts[from].control->setFocus();
+      ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == starts[from].control; }));
+      ASSERT_EQ(showing(), pages[from]);
+      for (int press = 1; press <= 4; ++press) {  // once round and one more
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->window(), &form_);
+        QTest::keyClick(focus, k.key, k.modifiers);
+        const int n = static_cast<int>(pages.size());
+        EXPECT_EQ(
+            showing(),
+            pages[static_cast<size_t>(((static_cast<int>(from) + k.step * press) % n + n) % n)])
+            << "press " << press;
+      }
+    }
+  }
+}
+
+// Alt and a letter means one control in each of the program's windows: no
+// two captions that show at the same time share a mnemonic. On the main
+// window that is each page a user can reach, with the menu bar and the tabs.
+TEST_F(MainWindowTest, NoTwoControlsOfAWindowShareAMnemonic) {
+  auto mnemonic = [](const QString& text) {
+    for (int at = 0; at + 1 < text.size(); ++at) {
+      if (text.at(at) != QLatin1Char('&')) continue;
+      if (text.at(at + 1) == QLatin1Char('&')) {
+        ++at;  // "&&" is an ampersand
+        continue;
+      }
+      return text.at(at + 1).toLower();
+    }
+    return QChar();
+  };
+  // Every caption of `window` that shows now and takes Alt and a letter.
+  auto captions = [](QWidget* window) {
+    std::vector<QString> texts;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(window)) continue;
+      if (auto* button = qobject_cast<QAbstractButton*>(w)) texts.push_back(button->text());
+      if (auto* group = qobject_cast<QGroupBox*>(w)) texts.push_back(group->title());
+      if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+        texts.push_back(label->text());
+      if (auto* bar = qobject_cast<QTabBar*>(w))
+        for (int i = 0; i < bar->count(); ++i)
+          if (bar->isTabVisible(i)) texts.push_back(bar->tabText(i));
+      if (auto* menus = qobject_cast<QMenuBar*>(w))
+        for (QAction* menu : menus->actions()) texts.push_back(menu->text());
+    }
+    return texts;
+  };
+  int checked = 0;
+  auto check = [&](QWidget* window, const std::string& where) {
+    std::map<QChar, QString> taken;
+    for (const QString& text : captions(window)) {
+      const QChar letter = mnemonic(text);
+      if (letter.isNull()) continue;
+      ++checked;
+      const auto [before, fresh] = taken.emplace(letter, text);
+      EXPECT_TRUE(fresh) << where << ": \"" << text.toStdString() << "\" and \""
+                         << before->second.toStdString() << "\" share Alt+"
+                         << QString(letter).toStdString();
+    }
+  };
+  Ui::TForm1& ui = *form_.ui;
+  form_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+  for (QWidget* page : {ui.TabSheet5, ui.TabSheet6}) {
+    ui.PageControl1->setCurrentWidget(ui.Settings);
+    ui.PageControl2->setCurrentWidget(page);
+    check(&form_, "main window, " + page->objectName().toStdString());
+  }
+  ui.PageControl1->setCurrentWidget(ui.TabSheet2);
+  check(&form_, "main window, Communication Mode");
+
+  FindModuleDialog find({}, &form_);
+  LogActions(form_).FindInLog1->trigger();
+  TRS232Form settings(&form_, form_.Comms.get());
+  for (QWidget* window :
+       std::initializer_list<QWidget*>{&LinkStatsView(form_), &ChannelPlanView(form_), &find,
+                                       LogActions(form_).Find, &settings}) {
+    check(window, window->objectName().toStdString());
+  }
+  EXPECT_GT(checked, 15);  // the windows' own captions were looked at
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 // never left, and the user is told once why and how to choose a port.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QLabel>
 #include <QPushButton>
 #include <functional>
 
 #include "core/job_outcome.h"
+#include "main/eliding_label.h"
 #include "main/radio_group.h"
+#include "main/status_display.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
 #include "serial/serial_comms.h"
@@ -73,8 +77,9 @@ TEST(NoPortTest, FirstRunLeftWithCancel) {
   env.dialogs.Then([](QDialog& d) { d.findChild<QPushButton*>("Button2")->click(); });
   TForm1 form;
   ASSERT_EQ(form.Comms->State(), SerialComms::PortState::None);
+  const std::string start = form.ui->Memo2->Text();  // the start says no port is open
   SendAll(form);
-  EXPECT_EQ(form.ui->Memo2->Text(), "");  // nothing claimed as sent
+  EXPECT_EQ(form.ui->Memo2->Text(), start);  // nothing claimed as sent
   EXPECT_EQ(module.Received(), "");
   EXPECT_EQ(NothingSentBoxes(env.boxes), 1u);  // said once, not per send
   EXPECT_EQ(env.boxes.Shown().size(), 1u);
@@ -90,6 +95,46 @@ TEST(NoPortTest, LineLostAfterTheModuleWasUnplugged) {
   EXPECT_EQ(form.ui->Memo2->Text().find("SENT:"), std::string::npos) << form.ui->Memo2->Text();
   EXPECT_EQ(setup.module.Received(), before);
   EXPECT_EQ(NothingSentBoxes(setup.env.boxes), 1u);
+}
+
+// A start that opened no port says so where the user looks: the log's
+// first line and, when it is on, the status line, each with the port, why,
+// and where to choose one.
+TEST(NoPortTest, TheStartSaysWhichPortWhyAndWhereToChoose) {
+  struct Case {
+    const char* name;
+    bool stored;  // a port stored by an earlier run (COM7, where nothing is)
+    std::string log;
+    std::string status;
+  } const cases[] = {
+      {"first run left with Cancel", false,
+       "PORT:\t\tNo port is open: the port settings were left without one. Choose one with "
+       "File, Change RS232 Settings (Ctrl+R).\r\n",
+       "no port; choose one with File, Change RS232 Settings (Ctrl+R)"},
+      {"stored port that did not open", true,
+       "PORT:\t\tCOM7 did not open: no device is there. Plug the adapter in, or choose another "
+       "port: File, Change RS232 Settings (Ctrl+R).\r\n",
+       "COM7: failed: no such file or directory; choose a port with File, Change RS232 Settings "
+       "(Ctrl+R)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowEnvironment env;
+    WindowEnvironment::OpenStore()->setValue("View/ShowStatus", "1");
+    if (c.stored) {
+      env.Register("COM7", env.home.Path() + "/gone");
+      env.Store("COM7");
+    }
+    env.dialogs.Then([](QDialog& d) { d.close(); });  // the close box: no port
+    TForm1 form;
+    ASSERT_NE(form.Comms->State(), SerialComms::PortState::Open);
+    EXPECT_EQ(form.ui->Memo2->Text(), c.log);
+    EXPECT_EQ(form.ui->ChangeRS232Settings1->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+    QLabel* status = Status(form).StatusText;
+    EXPECT_TRUE(WaitFor([&] { return status->text().toStdString() == c.status; }))
+        << status->text().toStdString();
+    EXPECT_TRUE(status->isVisibleTo(&form));
+  }
 }
 
 }  // namespace

@@ -323,7 +323,8 @@ TEST_F(SerialDialogTest, EnterPressesOk) {
 }
 
 // The description under the port list says why the chosen port did not
-// open, in words a user can act on; the box keeps its fixed text.
+// open, in words a user can act on, all of it, wrapped, the dialog growing
+// to hold it; the box keeps its fixed text.
 TEST_F(SerialDialogTest, TheDescriptionSaysWhyTheChosenPortDidNotOpen) {
   const std::string plainFile = env_.home.Path() + "/not-a-port";
   { std::ofstream(plainFile) << "text"; }
@@ -350,12 +351,22 @@ TEST_F(SerialDialogTest, TheDescriptionSaysWhyTheChosenPortDidNotOpen) {
       const auto* description = d.findChild<QLabel*>("PortDescription");
       shown = description->text();
       tip = description->toolTip();
+      // All of it shows, wrapped, inside the dialog with a margin below.
+      EXPECT_TRUE(description->wordWrap());
+      EXPECT_GE(description->height(), description->heightForWidth(description->width()));
+      EXPECT_GT(description->height(), description->fontMetrics().height());  // wrapped
+      EXPECT_GE(d.height() - 1 - description->geometry().bottom(), 6);
+      EXPECT_EQ(d.width(), 255);
       d.close();
     });
     TForm1 form;
     ASSERT_EQ(env_.boxes.Shown().size(), boxesBefore + 1);
     EXPECT_EQ(env_.boxes.Shown().back().text, std::string("Unable to Access COM7") + kComErrorTail);
-    EXPECT_TRUE(shown.startsWith("COM7 did not open: ")) << shown.toStdString();
+    EXPECT_TRUE(
+        shown.startsWith(QString::fromStdString(std::string("COM7 did not open: ") + c.why)))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();  // not cut with "…"
+    EXPECT_TRUE(shown.endsWith("choose another port.", Qt::CaseInsensitive)) << shown.toStdString();
     EXPECT_TRUE(tip.startsWith(QString::fromStdString(std::string("COM7 did not open: ") + c.why)))
         << tip.toStdString();
   }

@@ -88,7 +88,8 @@ const StatusCase kCases[] = {
      "{port} | QX_CMD#C7: sent (a transmit-only module does not echo)"},
     {"Unplug", [](VirtualModule& m, Ui::TForm1&) { m.HangUp(); }, "COM1: line lost"},
     {"FailedPort", [](VirtualModule&, Ui::TForm1& ui) { ui.RadioGroup4->Click(1); },
-     "COM4: failed: no such file or directory"},
+     "COM4: failed: no such file or directory; choose a port with File, Change RS232 Settings "
+     "(Ctrl+R)"},
     {"WriteJobWithOneUnconfirmedByte",
      [](VirtualModule& m, Ui::TForm1& ui) {
        m.SetOptions(Faulty([](ModuleOptions& o) {
@@ -158,7 +159,8 @@ TEST_F(ShowStatusChoiceTest, IsKeptForTheNextStartAndAStoreThatFailsSaysSoOnce) 
     StatusDisplay status(next);
     EXPECT_TRUE(status.ShowStatus1->isChecked());
     EXPECT_TRUE(status.StatusText->isVisibleTo(&next));
-    EXPECT_EQ(status.StatusText->text(), "no port");
+    EXPECT_EQ(status.StatusText->text(),
+              "no port; choose one with File, Change RS232 Settings (Ctrl+R)");
   }
   // The settings file cannot be written (a folder stands in its place): the
   // choice holds for this run and one box says why.

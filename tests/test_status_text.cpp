@@ -44,7 +44,7 @@ TEST(StatusTextTest, JobTexts) {
 
 TEST(StatusTextTest, FollowsThePortAndTheLastCommand) {
   StatusLine line;
-  EXPECT_EQ(line.Text(), "no port");
+  EXPECT_EQ(line.Text(), "no port; choose one with File, Change RS232 Settings (Ctrl+R)");
   line.PortChanged("COM1", PortEvent::Opened, "/dev/ttyUSB0");
   line.PortChanged("COM1", PortEvent::Configured, "19200 8N1 NONE");
   line.CommandEnded({"QX_CMD#C7\r", CommandEnd::Confirmed});
@@ -56,7 +56,8 @@ TEST(StatusTextTest, FollowsThePortAndTheLastCommand) {
   line.PortChanged("COM1", PortEvent::Closed, "");
   line.PortChanged("COM3", PortEvent::Failed, "No such device");
   EXPECT_EQ(line.Text(),
-            "COM3: failed: no such device | QX_CMD#C7<0D>: ACK | recording to /tmp/t.csv");
+            "COM3: failed: no such device; choose a port with File, Change RS232 Settings "
+            "(Ctrl+R) | QX_CMD#C7<0D>: ACK | recording to /tmp/t.csv");
 }
 
 }  // namespace

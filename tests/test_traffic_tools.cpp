@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QChartView>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTest>
 #include <QValueAxis>
 #include <cmath>
 #include <fstream>
@@ -301,6 +304,120 @@ TEST_F(TrafficToolsTest, FindGoesRoundAndSaysWhenTheTextIsNowhere) {
   EXPECT_FALSE(menu.Find->FindNext());
   EXPECT_EQ(selectionStart(), 11u);  // the selection stays
   EXPECT_EQ(menu.Find->FindResult->text(), "\"delta\" is not in the log");
+}
+
+// Ctrl+F opens Find beside the log. The first search, from the end where
+// new text leaves the caret, finds the first place and does not say it
+// went round; going past the last place does. The window never covers the
+// line it found. All by keys.
+TEST_F(TrafficToolsTest, FindSitsBesideTheLogAndSaysWentRoundOnlyWhenItDid) {
+  form_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  std::string lines;
+  for (int i = 0; i < 80; ++i) {
+    lines += i == 12 || i == 70 ? "RECEIVED:\tneedle " + std::to_string(i) + "\r\n"
+                                : "SENT:\t\tQX_CMD#C" + std::to_string(i % 10) + "\r\n";
+  }
+  LogView* log = ui_.Memo2;
+  log->SetText(lines);
+  log->MoveCaretToEnd();  // as new text leaves it
+  log->setFocus();
+  QTest::keyClick(log, Qt::Key_F, Qt::ControlModifier);
+  LogFind* find = LogActions(form_).Find;
+  ASSERT_NE(find, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == find; }));
+  ASSERT_EQ(QApplication::focusWidget(), find->FindText);
+  QTest::keyClicks(find->FindText, "needle");
+  ASSERT_EQ(find->FindText->text(), "needle");
+  const size_t first = lines.find("needle"), second = lines.find("needle", first + 1);
+  const QRect logArea(log->mapToGlobal(QPoint(0, 0)), log->size());
+  struct Step {
+    size_t at;
+    bool wentRound;
+  } const steps[] = {{first, false}, {second, false}, {first, true}, {second, false}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.at);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "Find Next"
+    EXPECT_EQ(log->SelectionStart(), step.at);
+    EXPECT_EQ(find->FindResult->text().startsWith("Went round"), step.wentRound)
+        << find->FindResult->text().toStdString();
+    // The found text, on the screen: in view, and not under the window.
+    QRect found = log->PositionRect(step.at).united(log->PositionRect(step.at + 6));
+    ASSERT_FALSE(found.isEmpty());
+    found.moveTopLeft(log->viewport()->mapToGlobal(found.topLeft()));
+    EXPECT_FALSE(find->frameGeometry().intersects(found));
+    // The screen has room beside the log: the window keeps clear of all of it.
+    EXPECT_FALSE(find->frameGeometry().intersects(logArea));
+  }
+}
+
+// View, "Show Received Bytes As Hex" shows the log's received bytes (a
+// command's echo among them) and the RX window's as hex with their text
+// beside; "Hex escapes" sends "\xNN" as its byte. The bytes on the wire, the
+// log's saved text and the traffic record are those of the plain view.
+TEST_F(TrafficToolsTest, HexViewChangesWhatShowsAndNothingElse) {
+  QAction* hex = ReceivedAsHex1(form_);
+  ASSERT_FALSE(hex->isChecked());  // off by default
+  ASSERT_TRUE(Status(form_).View1->actions().contains(hex));
+  const std::string record = Temp("hex.csv");
+  ASSERT_TRUE(StartRecording(form_, record));
+  hex->trigger();
+  EXPECT_EQ(PortSettingsStore(StatusDisplay::kStoreKey).ReadString("ReceivedAsHex"), "1");
+
+  module_.Inject(std::string("OK\r\n\x01\x7f", 6));
+  ASSERT_TRUE(
+      WaitFor([&] { return !ui_.Memo2->Text().empty() && !Port1FlushTimer(form_)->isActive(); }));
+  form_.SendCommand("QX_CMD#C3");
+  const std::string log =
+      "RECEIVED:\tOK\r\n\x01\x7f\r\nSENT:\t\tQX_CMD#C3\r\nRECEIVED:\tQX_CMD#C3\r\nSENT:\t\tACK\r\n";
+  ASSERT_TRUE(WaitFor([&] { return ui_.Memo2->Text() == log; })) << ui_.Memo2->Text();
+  const size_t sent = log.find("SENT:"), echo = log.find("RECEIVED:", sent);
+  EXPECT_EQ(ui_.Memo2->DrawnLine(0), "RECEIVED:\t4F 4B 0D 0A 01 7F  OK....");
+  EXPECT_EQ(ui_.Memo2->DrawnLine(sent), "SENT:\t\tQX_CMD#C3");
+  EXPECT_EQ(ui_.Memo2->DrawnLine(echo), "RECEIVED:\t51 58 5F 43 4D 44 23 43 33  QX_CMD#C3");
+  const std::string saved = Temp("hex.log");
+  ChooseFile(saved);
+  LogActions(form_).SaveLogAs1->trigger();
+  EXPECT_EQ(FileText(saved), log);
+
+  // The RX window: each piece received on a line of its own.
+  ui_.PageControl1->setCurrentWidget(ui_.TabSheet2);
+  module_.Inject("Hi\r\n");
+  ASSERT_TRUE(WaitFor([&] { return ui_.RichEdit1->Text() == "Hi\r\n"; }));
+  module_.Inject("Yo");
+  ASSERT_TRUE(WaitFor([&] { return ui_.RichEdit1->Text() == "Hi\r\nYo"; }));
+  EXPECT_EQ(ui_.RichEdit1->DrawnLine(0), "48 69 0D 0A  Hi..");
+  EXPECT_EQ(ui_.RichEdit1->DrawnLine(4), "59 6F  Yo");
+
+  // "Hex escapes", ticked by key: the typed escapes go out as their bytes;
+  // one that is no escape sends nothing and says how to write one.
+  QCheckBox* escapes = HexEscapesBox(form_);
+  ASSERT_TRUE(escapes->isVisibleTo(&form_));
+  escapes->setFocus();
+  QTest::keyClick(escapes, Qt::Key_Space);
+  ASSERT_TRUE(escapes->isChecked());
+  ui_.Edit20->setText("A\\x00b\\x0d\\\\\\q");
+  const std::string before = module_.Received();
+  ui_.BitBtn6->click();
+  const std::string wire = before + std::string("A\0b\r\\\\q", 7);
+  ASSERT_TRUE(WaitFor([&] { return module_.Received() == wire; })) << module_.Received();
+  ui_.Edit20->setText("\\x4");
+  ui_.BitBtn6->click();
+  ASSERT_EQ(Boxes(), 1u);
+  EXPECT_NE(LastBox().find("is not a hex escape"), std::string::npos) << LastBox();
+
+  // Off again: the text as text; and the record holds the wire's bytes.
+  hex->trigger();
+  EXPECT_EQ(ui_.RichEdit1->DrawnLine(0), "Hi");
+  EXPECT_EQ(ui_.Memo2->DrawnLine(0), "RECEIVED:\tOK");
+  Record(form_).Flush();
+  std::string tx, rx;
+  for (const Row& row : Rows(FileText(record))) {
+    if (row.direction == "TX") tx += FromHex(row.hex);
+    if (row.direction == "RX") rx += FromHex(row.hex);
+  }
+  EXPECT_EQ(tx, module_.Received());
+  EXPECT_EQ(rx, module_.Sent());
 }
 
 TEST_F(TrafficToolsTest, LogMenuKeepsCopyAndSelectAllAndFollowsNewTextByDefault) {

@@ -1,9 +1,11 @@
 // Makes the README's screenshots of the visible pages, offscreen, against
-// the virtual module: "Simple Settings" after a few commands, "Advanced
+// the virtual module: "Simple Settings" after a few commands, its log with
+// time stamps and with received bytes as hex, "Advanced
 // Settings", "Communication Mode" in echo mode with text from the air, the
 // status line after a write job, the link test's statistics against a
-// lossy far station, the settings dialog, Find Module, a module profile
-// being applied and its result, and the channel plan.
+// lossy far station, Find Module, a module profile being applied and its
+// result, the channel plan, the settings dialog describing a port, and a
+// start whose stored port is gone: the dialog and then the window.
 //
 // Usage: daxo-screenshots FOLDER
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +31,7 @@
 #include "app/eval_application.h"
 #include "common/message_boxes.h"
 #include "main/channel_plan_window.h"
+#include "main/eliding_label.h"
 #include "main/find_module_dialog.h"
 #include "main/link_stats_window.h"
 #include "main/log_menu.h"
@@ -35,6 +39,7 @@
 #include "main/text_memo.h"
 #include "main/tform1.h"
 #include "main/tools/channel_plan_item.h"
+#include "main/tools/hex_view_item.h"
 #include "main/tools/link_test_tool.h"
 #include "main/tools/port_tools.h"
 #include "main/tools/profile_items.h"
@@ -42,6 +47,8 @@
 #include "main/tools/window_tools.h"
 #include "profile/module_profile.h"
 #include "serial/modal_dialogs.h"
+#include "serial/serial_comms.h"
+#include "serial/settings_store.h"
 #include "serial/trs232_form.h"
 #include "stored_port.h"
 #include "ui_tform1.h"
@@ -109,9 +116,11 @@ int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   EvalApplication app(argc, argv);
   VirtualModule module;
-  const StoredPort stored(module.PortPath());
-  // Two more modules for "Find Module": one at 9600 baud behind a USB-like
-  // stable link, one that never answers; the first is COM1 as well.
+  // Stored as an earlier run leaves it: by its name, which the ports folder
+  // below links to the module's pseudo-terminal (as daxo-module-sim does).
+  const StoredPort stored("COM1");
+  // Two more modules for "Find Module": one at 9600 baud and one that never
+  // answers. COM4 names a device that is not there.
   ModuleOptions at9600;
   at9600.rateStrict = 9600;
   VirtualModule second(at9600);
@@ -119,14 +128,13 @@ int main(int argc, char** argv) {
   silentOptions.echo = false;
   VirtualModule silent(silentOptions);
   const std::string ports = stored.Folder() + "/ports";
-  const std::string byId = stored.Folder() + "/by-id";
+  const std::string byId = stored.Folder() + "/by-id";  // no USB adapters here
   ::mkdir(ports.c_str(), 0755);
   ::mkdir(byId.c_str(), 0755);
-  const std::string adapter = byId + "/usb-DAXO_Tavimo_USB_adapter_TV0042-if00-port0";
-  ::symlink(second.PortPath().c_str(), adapter.c_str());
   ::symlink(module.PortPath().c_str(), (ports + "/COM1").c_str());
   ::symlink(second.PortPath().c_str(), (ports + "/COM2").c_str());
   ::symlink(silent.PortPath().c_str(), (ports + "/COM3").c_str());
+  ::symlink((stored.Folder() + "/gone").c_str(), (ports + "/COM4").c_str());
   ::setenv("DAXO_PORT_DIR", ports.c_str(), 1);
   ::setenv("DAXO_BY_ID_DIR", byId.c_str(), 1);
   ::setenv("DAXO_NO_DEFAULT_PORTS", "1", 1);
@@ -146,6 +154,9 @@ int main(int argc, char** argv) {
   form.Tools().logMenu->TimeStamps1->trigger();  // View, "Time Stamps"
   ok = Save(*ui.Memo2, folder, "time-stamps.png") && ok;
   form.Tools().logMenu->TimeStamps1->trigger();
+  form.Tools().hexView->Item()->trigger();  // View, "Show Received Bytes As Hex"
+  ok = Save(*ui.Memo2, folder, "hex-view.png") && ok;
+  form.Tools().hexView->Item()->trigger();
 
   ui.PageControl2->setCurrentWidget(ui.TabSheet6);
   ok = Save(form, folder, "advanced-settings.png") && ok;
@@ -191,15 +202,9 @@ int main(int argc, char** argv) {
               form.Tools().linkTest->Account().LostPercent(),
               form.Tools().linkTest->Account().MedianRoundTripMs());
 
-  // The settings dialog describing a USB adapter, and Find Module's result.
+  // Find Module's result.
   PictureDialogs pictures;
   InstallModalDialogs(&pictures);
-  pictures.script = [&](QDialog& dialog) {
-    auto& rs232 = static_cast<TRS232Form&>(dialog);
-    rs232.ui->ComboBox1->setCurrentText(QStringLiteral("COM2"));
-    ok = Save(dialog, folder, "port-description.png") && ok;
-  };
-  form.ChangeRS232Settings1Click();
   pictures.script = [&](QDialog& dialog) {
     auto& find = static_cast<FindModuleDialog&>(dialog);
     ok = QTest::qWaitFor([&] { return find.Finished(); }, 30000) && ok;
@@ -242,5 +247,34 @@ int main(int argc, char** argv) {
   ok = QTest::qWaitFor([&] { return !form.Tools().programmer->Running(); }, 60000) && ok;
   plan.OscillatorsBox->setChecked(true);
   ok = Save(plan, folder, "channel-plan.png") && ok;
+  plan.close();
+
+  // The settings dialog describing COM2, the second module's port.
+  InstallModalDialogs(&pictures);
+  pictures.script = [&](QDialog& dialog) {
+    auto& rs232 = static_cast<TRS232Form&>(dialog);
+    rs232.ui->ComboBox1->setCurrentText(QStringLiteral("COM2"));
+    ok = Save(dialog, folder, "port-description.png") && ok;
+  };
+  form.ChangeRS232Settings1Click();
+  form.close();
+
+  // The next start finds the stored port gone (COM4, where nothing is): the
+  // dialog says why and what to do, and so do the window's log and status
+  // line once the dialog is left without a port.
+  {
+    QSettings store(QString::fromStdString(PortSettingsStore::FilePath()), QSettings::IniFormat);
+    store.setValue("RS232_1/Com", "COM4");
+    store.setValue("View/ShowStatus", "1");
+  }
+  pictures.script = [&](QDialog& dialog) { ok = Save(dialog, folder, "port-failed.png") && ok; };
+  {
+    TForm1 again;
+    again.show();
+    ok = again.Comms->IsFailed() && ok;
+    ok = Wait([&] { return again.Tools().status->StatusText->text().startsWith("COM4"); }) && ok;
+    ok = Save(again, folder, "no-port.png") && ok;
+  }
+  InstallModalDialogs(nullptr);
   return ok ? 0 : 1;
 }

@@ -33,7 +33,7 @@ std::string LowerFirst(std::string text) {
 std::string PortStatusText(const PortStatus& port) {
   switch (port.state) {
     case PortStatus::State::None:
-      return "no port";
+      return std::string("no port; choose one with ") + kChoosePortItem;
     case PortStatus::State::Open: {
       std::string text = port.name + " -> " + port.device + ", open";
       if (!port.settings.empty()) text += ", " + port.settings;
@@ -41,7 +41,8 @@ std::string PortStatusText(const PortStatus& port) {
     }
     case PortStatus::State::Failed:
       return port.name +
-             ": failed: " + LowerFirst(port.failure.empty() ? "cannot be opened" : port.failure);
+             ": failed: " + LowerFirst(port.failure.empty() ? "cannot be opened" : port.failure) +
+             "; choose a port with " + kChoosePortItem;
     case PortStatus::State::LineLost:
       return port.name + ": line lost";
   }

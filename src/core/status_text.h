@@ -11,6 +11,10 @@
 #include "core/module_events.h"
 #include "serial/port_tap.h"
 
+// Where the user chooses the main port: named wherever the program says
+// that no port is open.
+constexpr const char* kChoosePortItem = "File, Change RS232 Settings (Ctrl+R)";
+
 struct PortStatus {
   enum class State { None, Open, Failed, LineLost };
   State state = State::None;

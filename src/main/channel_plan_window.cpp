@@ -127,7 +127,7 @@ ChannelPlanWindow::ChannelPlanWindow(Sources sources, QWidget* parent)
   view->setAccessibleName(QStringLiteral("Frequencies per channel"));
   view->setMinimumHeight(300);
 
-  OscillatorsBox = new QCheckBox(QStringLiteral("Show Receive &Oscillators"), this);
+  OscillatorsBox = new QCheckBox(QStringLiteral("S&how Receive Oscillators"), this);
   OscillatorsBox->setObjectName(QStringLiteral("OscillatorsBox"));
   SaveButton = new QPushButton(QStringLiteral("&Save..."), this);
   SaveButton->setObjectName(QStringLiteral("SaveButton"));

@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 
 #include "common/message_boxes.h"
 #include "common/whole_file.h"
@@ -42,16 +44,66 @@ bool LogFind::FindNext(bool backward) {
   if (text.isEmpty()) return false;
   switch (log_.FindAround(text, backward)) {  // past the end (or the start): round once
     case LogView::FindOutcome::Found:
+      KeepSelectionInSight();
       return true;
     case LogView::FindOutcome::WentRound:
       FindResult->setText(backward ? QStringLiteral("Went round from the start")
                                    : QStringLiteral("Went round from the end"));
+      KeepSelectionInSight();
       return true;
     case LogView::FindOutcome::NotFound:
       break;
   }
   FindResult->setText(QStringLiteral("\"%1\" is not in the log").arg(text));
   return false;
+}
+
+namespace {
+
+constexpr int kGap = 8;  // between the window and what it keeps clear of
+
+QRect Available(const QWidget& widget) {
+  const QScreen* screen = widget.screen() ? widget.screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+}  // namespace
+
+void LogFind::PlaceBesideLog() {
+  const QRect log(log_.mapToGlobal(QPoint(0, 0)), log_.size());
+  const QRect window = log_.window()->frameGeometry();
+  const QRect screen = Available(log_);
+  const QSize size = frameGeometry().size();
+  // Outside the window on either side, then inside it left or right of the
+  // log, level with the log's top.
+  const QPoint places[] = {
+      {window.right() + 1 + kGap, log.top()},
+      {window.left() - kGap - size.width(), log.top()},
+      {log.left() - kGap - size.width(), log.top()},
+      {log.right() + 1 + kGap, log.top()},
+  };
+  for (const QPoint& place : places) {
+    const QRect there(place, size);
+    if (screen.contains(there) && !there.intersects(log)) return move(place);
+  }
+  // No room beside it: over the log's lower end, off the place found later.
+  move(log.right() - size.width(), log.bottom() - size.height());
+}
+
+void LogFind::KeepSelectionInSight() {
+  const QRect start = log_.PositionRect(log_.SelectionStart());
+  const QRect end = log_.PositionRect(log_.SelectionEnd());
+  if (start.isEmpty() && end.isEmpty()) return;
+  QRect found = start.united(end);
+  found.moveTopLeft(log_.viewport()->mapToGlobal(found.topLeft()));
+  found.setLeft(log_.mapToGlobal(QPoint(0, 0)).x());  // the whole line, as wrapped
+  found.setRight(log_.mapToGlobal(QPoint(log_.width(), 0)).x());
+  QRect frame = frameGeometry();
+  if (!frame.intersects(found)) return;
+  const QRect screen = Available(*this);
+  frame.moveTop(found.bottom() + 1 + kGap);  // below the line, or else above it
+  if (!screen.contains(frame)) frame.moveBottom(found.top() - 1 - kGap);
+  move(frame.topLeft());
 }
 
 LogMenu::LogMenu(LogView& log, QWidget& window) : QObject(&window), log_(log), window_(window) {
@@ -129,7 +181,9 @@ void LogMenu::FindInLog1Click() {
   if (!selected.isEmpty() && !selected.contains(QChar(u'\n'))) {
     Find->FindText->setText(selected);
   }
+  const bool placed = Find->isVisible();
   Find->show();
+  if (!placed) Find->PlaceBesideLog();
   Find->raise();
   Find->activateWindow();
   Find->FindText->setFocus();

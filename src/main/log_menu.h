@@ -1,6 +1,7 @@
 // LogMenu: the activity log's context menu. It keeps the box's own items
 // ("Copy", "Select All") and adds "Save Log As..." (the log's exact bytes),
-// "Find..." (Ctrl+F: a small window with next and previous, which wraps),
+// "Find..." (Ctrl+F: a small window beside the log with next and previous,
+// which wraps and says so; it never covers the place it found),
 // "Follow New Text" (on by default: new text brings the view to the end;
 // off: the view and selection stay where the user left them) and "Clear"
 // (as a double click). "Time Stamps" (TimeStamps1, for the View menu; off
@@ -25,6 +26,9 @@ class LogFind : public QDialog {
   // Selects the next (or previous) place of the text, from the log's
   // selection, wrapping at the end (start). False when the text is nowhere.
   bool FindNext(bool backward = false);
+  // Moves the window beside the log where the screen has room, else
+  // where it covers the least of it.
+  void PlaceBesideLog();
 
   QLineEdit* FindText;
   QPushButton* FindNextButton;
@@ -32,6 +36,9 @@ class LogFind : public QDialog {
   QLabel* FindResult;
 
  private:
+  // Moves the window off the place the log selected, if it covers it.
+  void KeepSelectionInSight();
+
   LogView& log_;
 };
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/hex_text.h"
 #include "main/folded_search.h"
 #include "main/log_view_accessible.h"
 #include "main/text_memo.h"
@@ -70,6 +71,7 @@ void LogView::SetText(const std::string& text) {
   const bool tell = QAccessible::isActive();
   const QString before = tell ? ShownText() : QString();
   text_ = text;
+  received_.clear();
   arrivals_.assign(1, {0, QDateTime::currentMSecsSinceEpoch()});
   shownCountedTo_ = shownCount_ = 0;
   lineStarts_.assign(1, 0);
@@ -86,16 +88,24 @@ void LogView::SetText(const std::string& text) {
   emit Changed();
 }
 
-void LogView::Append(const std::string& bytes) {
+void LogView::Append(const std::string& bytes) { AppendMarked(bytes, 0, 0); }
+
+void LogView::AppendReceived(const std::string& before, const std::string& received,
+                             const std::string& after) {
+  AppendMarked(before + received + after, before.size(), before.size() + received.size());
+}
+
+void LogView::AppendMarked(const std::string& bytes, size_t receivedFrom, size_t receivedTo) {
   if (bytes.empty()) return;
   const size_t from = text_.size();
+  if (receivedTo > receivedFrom) received_.emplace_back(from + receivedFrom, from + receivedTo);
   const int last = static_cast<int>(lineStarts_.size()) - 1;
   heights_.remove(last);  // the last line grows
   // The first line that gets its first byte now, if any.
   const int firstNew = from == lineStarts_.back() ? last : last + 1;
   text_ += bytes;
   NoteLineBreaks(from);
-  if (firstNew < static_cast<int>(lineStarts_.size())) NoteArrival(firstNew);
+  if (firstNew < static_cast<int>(lineStarts_.size())) NoteArrival(LineStart(firstNew));
   ScheduleLayout();
   if (QAccessible::isActive()) TellAssistiveTechnology(from);
   emit Changed();
@@ -162,6 +172,10 @@ QString LogView::SelectedText() const {
 
 QString LogView::ShownText() const { return ShownRange(text_, 0, text_.size()); }
 
+QString LogView::DrawnLine(size_t position) const {
+  return Shown(LineOf(std::min(position, text_.size()))).text;
+}
+
 int LogView::ShownOffsetOf(size_t position) const {
   position = std::min(position, text_.size());
   if (position < shownCountedTo_) shownCountedTo_ = shownCount_ = 0;  // count from the start
@@ -203,28 +217,53 @@ void LogView::ShowTimeStamps(bool shown) {
   ScheduleLayout();
 }
 
+void LogView::ShowReceivedAsHex(bool shown) {
+  if (hexShown_ == shown) return;
+  hexShown_ = shown;
+  // Received line breaks end lines in one view and not in the other.
+  lineStarts_.assign(1, 0);
+  lineBreaks_ = 0;
+  heights_.clear();
+  NoteLineBreaks(0);
+  ScheduleLayout();
+  viewport()->update();
+}
+
+const std::pair<size_t, size_t>* LogView::ReceivedAt(size_t position) const {
+  const auto after = std::upper_bound(
+      received_.begin(), received_.end(), position,
+      [](size_t p, const std::pair<size_t, size_t>& piece) { return p < piece.first; });
+  if (after == received_.begin()) return nullptr;
+  const auto& piece = *std::prev(after);
+  return position < piece.second ? &piece : nullptr;
+}
+
+bool LogView::EndsLine(size_t position) const {
+  return IsLineBreak(text_[position]) && !(hexShown_ && ReceivedAt(position));
+}
+
 QString LogView::TimeStampAt(size_t position) const {
   const int line = LineOf(std::min(position, text_.size()));
   const size_t start = LineStart(line);
   // No stamp for a line without text or for the next row of a long line.
-  if (LineEnd(line) == start || (start > 0 && !IsLineBreak(text_[start - 1]))) return QString();
-  const auto after = std::upper_bound(arrivals_.begin(), arrivals_.end(), line,
-                                      [](int l, const Arrival& a) { return l < a.line; });
+  if (LineEnd(line) == start || (start > 0 && !EndsLine(start - 1))) return QString();
+  const auto after = std::upper_bound(arrivals_.begin(), arrivals_.end(), start,
+                                      [](size_t s, const Arrival& a) { return s < a.start; });
   const Arrival& arrival = *std::prev(after);  // the first entry is for line 0
   return QDateTime::fromMSecsSinceEpoch(arrival.msecsSinceEpoch)
       .time()
       .toString(QStringLiteral("hh:mm:ss.zzz"));
 }
 
-void LogView::NoteArrival(int firstNewLine) {
+void LogView::NoteArrival(size_t lineStart) {
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   Arrival& last = arrivals_.back();
   if (last.msecsSinceEpoch == now) return;  // the entry already holds for these lines
-  if (last.line == firstNewLine) {
+  if (last.start == lineStart) {
     last.msecsSinceEpoch = now;  // an empty line noted before gets its first byte now
     return;
   }
-  arrivals_.push_back({firstNewLine, now});
+  arrivals_.push_back({lineStart, now});
 }
 
 namespace {
@@ -249,7 +288,13 @@ LogView::FindOutcome LogView::FindAround(const QString& text, bool backward, boo
   std::string needle;
   if (!NeedleOf(text, &needle)) return FindOutcome::NotFound;
   const FoldedSearch search(needle, Folded());
-  const size_t m = needle.size(), start = SelectionStart(), end = SelectionEnd();
+  const size_t m = needle.size();
+  size_t start = SelectionStart(), end = SelectionEnd();
+  // A caret with nothing selected at the end (where new text leaves it),
+  // or at the start going back, has nothing before it to go round to: the
+  // search starts from the other end.
+  if (start == end && !backward && end == text_.size()) start = end = 0;
+  if (start == end && backward && start == 0) start = end = text_.size();
   // Forward: places from the selection's end on; round: those that start
   // before it. Backward: places that start before the selection; round:
   // those that start at it or after. So no byte is searched twice.
@@ -315,9 +360,9 @@ QString LogView::ControlText(unsigned char byte) { return TextMemo::ControlText(
 size_t LogView::LineEnd(int line) const {
   if (line + 1 >= static_cast<int>(lineStarts_.size())) return text_.size();
   const size_t next = LineStart(line + 1);
-  const char last = text_[next - 1];
-  if (last != '\r' && last != '\n') return next;  // a long line goes on in the next row
-  const bool crLf = next >= 2 && last == '\n' && text_[next - 2] == '\r';
+  if (!EndsLine(next - 1)) return next;  // a long line goes on in the next row
+  const bool crLf =
+      next >= 2 && text_[next - 1] == '\n' && EndsLine(next - 2) && text_[next - 2] == '\r';
   return next - (crLf ? 2 : 1);
 }
 
@@ -336,6 +381,27 @@ LogView::ShownLine LogView::Shown(int line) const {
   muted.setForeground(TextMemo::MutedColor(palette()));
   for (size_t i = start; i < end; ++i) {
     const auto byte = static_cast<unsigned char>(text_[i]);
+    if (hexShown_) {
+      if (const auto* piece = ReceivedAt(i)) {
+        // The piece's bytes on this line as hex, then as text; the text
+        // beside stands for the place after them.
+        const size_t to = std::min(piece->second, end);
+        QString beside;
+        for (size_t j = i; j < to; ++j) {
+          const auto b = static_cast<unsigned char>(text_[j]);
+          shown.text += QString::fromLatin1(HexByte(b)) + QLatin1Char(' ');
+          shown.byteOf.insert(shown.byteOf.end(), 3, j - start);
+          beside += b >= 0x20 && b != 0x7F ? QChar(static_cast<char16_t>(b)) : QChar(u'.');
+        }
+        beside.prepend(QLatin1Char(' '));
+        shown.muted.push_back(
+            {static_cast<int>(shown.text.size()), static_cast<int>(beside.size()), muted});
+        shown.text += beside;
+        shown.byteOf.insert(shown.byteOf.end(), static_cast<size_t>(beside.size()), to - start);
+        i = to - 1;
+        continue;
+      }
+    }
     if (IsControl(byte)) {
       const QString control = ControlText(byte);
       shown.muted.push_back(
@@ -379,13 +445,25 @@ qreal LogView::LineHeight(int line) const {
 }
 
 void LogView::NoteLineBreaks(size_t from) {
+  auto piece = std::lower_bound(
+      received_.begin(), received_.end(), from,
+      [](const std::pair<size_t, size_t>& p, size_t at) { return p.second <= at; });
   for (size_t i = from; i < text_.size(); ++i) {
+    while (piece != received_.end() && piece->second <= i) ++piece;
+    const bool hex = hexShown_ && piece != received_.end() && piece->first <= i;
+    if (hex && lineAtEachReceipt_ && piece->first == i && i != lineStarts_.back()) {
+      lineStarts_.push_back(i);
+    }
     const char c = text_[i];
-    if (c == '\n' && i > 0 && text_[i - 1] == '\r') {
+    const bool crLf = c == '\n' && i > 0 && text_[i - 1] == '\r';
+    if (IsLineBreak(c) && !crLf) ++lineBreaks_;  // CR LF counts once
+    if (hex) {
+      // A received line break shows as hex on the line it came on.
+      if (i - lineStarts_.back() >= kLongestShownLine) lineStarts_.push_back(i);
+    } else if (crLf && lineStarts_.back() == i) {
       lineStarts_.back() = i + 1;  // the LF completes the CR's line break
-    } else if (c == '\r' || c == '\n') {
+    } else if (IsLineBreak(c)) {
       lineStarts_.push_back(i + 1);
-      ++lineBreaks_;
     } else if (i - lineStarts_.back() >= kLongestShownLine) {
       lineStarts_.push_back(i);  // a long line's next row starts with this byte
     }

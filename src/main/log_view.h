@@ -15,6 +15,12 @@
 // colour in a column to the left of the text. They are not part of the
 // text: Text(), SelectedText(), Copy and the accessible text leave them out.
 //
+// Received bytes as hex (off by default): bytes the owner appended as
+// received (AppendReceived) show as "4F 4B 0D 0A" with their printable
+// text beside ("OK.."), their line breaks included, on the line they
+// start. Like the stamps, this changes only the view: Text(),
+// SelectedText(), Copy and the accessible text keep the bytes as text.
+//
 // Assistive technology reads the text, caret and selection as it shows
 // (LogViewAccessible); its offsets count the characters of ShownText().
 #pragma once
@@ -40,6 +46,10 @@ class LogView : public QAbstractScrollArea {
   void SetText(const std::string& text);
   // Adds the bytes at the end, nothing else.
   void Append(const std::string& bytes);
+  // Adds `before`, `received` and `after` at the end; `received` are bytes
+  // from the line, which the hex view shows as hex.
+  void AppendReceived(const std::string& before, const std::string& received,
+                      const std::string& after);
   void Clear();
   // Lines as a list of lines counts them: each line break (CR LF, a lone CR
   // or LF) ends one, and a last line without a break counts too.
@@ -59,8 +69,13 @@ class LogView : public QAbstractScrollArea {
   QString SelectedText() const;
   // The whole text as shown, as SelectedText() shows it.
   QString ShownText() const;
+  // The line that holds `position` as it is drawn: control bytes as "<06>",
+  // and in the hex view received bytes as hex with their text beside.
+  QString DrawnLine(size_t position) const;
   // Selects the next place of `text` after the selection (or, backward, the
   // last one before it), ignoring case; false when there is none that way.
+  // A caret with nothing selected at the end (at the start, going back)
+  // searches from the other end.
   bool Find(const QString& text, bool backward);
   enum class FindOutcome { Found, WentRound, NotFound };
   // As Find; when there is none that way and `goRound`, the same from the
@@ -82,6 +97,13 @@ class LogView : public QAbstractScrollArea {
   QColor ColorAt(size_t position) const;
   // How a control byte shows: "<06>".
   static QString ControlText(unsigned char byte);
+
+  void ShowReceivedAsHex(bool shown);
+  bool ReceivedAsHexShown() const { return hexShown_; }
+  // In the hex view, each received piece starts a line of its own (a
+  // window that holds nothing but received text, without line ends of
+  // its own between the pieces).
+  void StartLineAtEachReceipt(bool start) { lineAtEachReceipt_ = start; }
 
   void ShowTimeStamps(bool shown);
   bool TimeStampsShown() const { return stampsShown_; }
@@ -125,6 +147,12 @@ class LogView : public QAbstractScrollArea {
   void LayOut(QTextLayout& layout, const ShownLine& shown) const;
   qreal LineHeight(int line) const;
   void NoteLineBreaks(size_t from);
+  void AppendMarked(const std::string& bytes, size_t receivedFrom, size_t receivedTo);
+  // The received piece that holds the byte at `position`, if any.
+  const std::pair<size_t, size_t>* ReceivedAt(size_t position) const;
+  // Whether the line break at `position` ends a line as shown (in the hex
+  // view, a received one does not).
+  bool EndsLine(size_t position) const;
   void ScheduleLayout();
   int PageTopFor(int bottom, int highest) const;
   void UpdateScrollRange();
@@ -132,7 +160,7 @@ class LogView : public QAbstractScrollArea {
   size_t PositionAt(const QPoint& point);
   int TextWidth() const;
   int TextLeft() const;  // where the text starts, right of the time stamps
-  void NoteArrival(int firstNewLine);
+  void NoteArrival(size_t lineStart);
   void TellAssistiveTechnology(size_t from);
 
   std::string text_;
@@ -150,11 +178,15 @@ class LogView : public QAbstractScrollArea {
   // When lines arrived: each entry holds for its line and the ones after it
   // up to the next entry, so a burst of lines in one millisecond costs one.
   struct Arrival {
-    int line;
+    size_t start;  // of the line; lines as shown change with the hex view
     qint64 msecsSinceEpoch;
   };
   std::vector<Arrival> arrivals_;
   bool stampsShown_ = false;
+  // The received pieces, [from, to) in Text(), in order.
+  std::vector<std::pair<size_t, size_t>> received_;
+  bool hexShown_ = false;
+  bool lineAtEachReceipt_ = false;
   // ShownOffsetOf's count so far: offsets asked for in order cost only the
   // bytes between them.
   mutable size_t shownCountedTo_ = 0;

@@ -19,3 +19,40 @@ std::string ModuleText(const QString& text) {
   }
   return text.toLatin1().toStdString();
 }
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string ModuleTextWithEscapes(const QString& text) {
+  const std::string typed = ModuleText(text);
+  std::string bytes;
+  for (size_t i = 0; i < typed.size(); ++i) {
+    if (typed[i] != '\\' || i + 1 == typed.size()) {
+      bytes += typed[i];
+    } else if (typed[i + 1] == '\\') {
+      bytes += '\\';
+      ++i;
+    } else if (typed[i + 1] == 'x' || typed[i + 1] == 'X') {
+      const int high = i + 2 < typed.size() ? HexValue(typed[i + 2]) : -1;
+      const int low = i + 3 < typed.size() ? HexValue(typed[i + 3]) : -1;
+      if (high < 0 || low < 0) {
+        throw std::runtime_error("The text cannot be sent: \"" + typed.substr(i, 4) +
+                                 "\" is not a hex escape. Write \\x and two hex digits, as "
+                                 "\\x0D, or \\\\ for a backslash.");
+      }
+      bytes += static_cast<char>(high * 16 + low);
+      i += 3;
+    } else {
+      bytes += typed[i];
+    }
+  }
+  return bytes;
+}

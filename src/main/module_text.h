@@ -8,3 +8,8 @@
 // Raises an error naming the first character that is not in the 8-bit set,
 // before anything is written: it would otherwise go out as "?".
 std::string ModuleText(const QString& text);
+
+// The same with hex escapes: "\xNN" (two hex digits) is the byte NN and
+// "\\" one backslash; any other backslash is itself. A "\x" without two
+// hex digits raises an error that shows how to write one.
+std::string ModuleTextWithEscapes(const QString& text);

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include "main/focus_return.h"
+
 namespace {
 
 QMessageBox::Icon ToQt(BoxIcon icon) {
@@ -25,7 +27,7 @@ QMessageBox::Icon ToQt(BoxIcon icon) {
 BoxResult ShowNow(const QString& caption, const QString& text, BoxIcon icon, BoxButtons buttons) {
   const auto qtButtons =
       buttons == BoxButtons::Ok ? QMessageBox::Ok : QMessageBox::Yes | QMessageBox::No;
-  QMessageBox box(ToQt(icon), caption, text, qtButtons, QApplication::activeWindow());
+  QMessageBox box(ToQt(icon), caption, text, qtButtons, BoxOwnerWindow());
   if (buttons == BoxButtons::YesNoDefaultNo) {
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);

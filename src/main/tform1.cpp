@@ -17,6 +17,7 @@
 #include "common/message_boxes.h"
 #include "core/job_outcome.h"
 #include "core/rhythms.h"
+#include "core/status_text.h"
 #include "freq/cc1000_calc.h"
 #include "main/log_view.h"
 #include "main/port_watch.h"
@@ -29,6 +30,7 @@
 #include "main/visible_tabs_only.h"
 #include "main/write_job_question.h"
 #include "protocol/qx_tasklist.h"
+#include "serial/port_info.h"
 #include "serial/serial_comms.h"
 #include "serial/trs232_form.h"
 #include "ui_tform1.h"
@@ -100,6 +102,8 @@ void SetUpPages(Ui::TForm1& ui, QObject* tabSheet3Watcher) {
   for (QTabWidget* pages : {ui.PageControl1, ui.PageControl2, ui.PageControl3}) {
     VisibleTabsOnly::Install(pages);
   }
+  // Ctrl+Tab and Ctrl+PageDown go through all of them, from anywhere.
+  PageWalk::Install(*ui.PageControl1->window(), ui.PageControl1);
 
   auto color = [](QWidget* widget, QColor text) {
     QPalette palette = widget->palette();
@@ -267,6 +271,7 @@ void TForm1::FormCreate() {
     TRS232Form dialog(this, Comms.get());
     dialog.LoadAndOpen(TRS232Form::kMainPortKey);
   }
+  SayWhenNoPortIsOpen();
   Calc = std::make_unique<CC1000_Calc>();
   MemCount = 0;
   // The choosers of the Simple Settings page.
@@ -279,6 +284,26 @@ void TForm1::FormCreate() {
   ui->TESTMODESComboBox1->setCurrentIndex(0);  // "QX_CMD#T0 (High Side Carrier ON)"
   TaskList = std::make_unique<QX_TaskList>();
   FillCustomBaudList(*ui);
+}
+
+void TForm1::SayWhenNoPortIsOpen() {
+  std::string line;
+  switch (Comms->State()) {
+    case SerialComms::PortState::Open:
+      return;
+    case SerialComms::PortState::None:
+      line = "No port is open: the port settings were left without one. Choose one with " +
+             std::string(kChoosePortItem) + ".";
+      break;
+    case SerialComms::PortState::Failed:
+      // The reason ends in what to do ("... or choose another port."): where.
+      line = OpenFailureText(Comms->GetPort(), Comms->FailureFault(), Comms->FailureReason());
+      if (!line.empty() && line.back() == '.') line.pop_back();
+      line += ": " + std::string(kChoosePortItem) + ".";
+      break;
+  }
+  const std::string entry = "PORT:\t\t" + line;
+  RxHook(entry.data(), static_cast<int>(entry.size()));
 }
 
 void TForm1::ChangeRS232Settings1Click() {

@@ -244,6 +244,9 @@ class TForm1 : public QMainWindow {
   // empty, or opened on `name` (which throws when it cannot be opened).
   void MakeMainPort(const std::string& name = std::string());
   void SetUpTools();
+  // A first line in the activity log when the start opened no port: which,
+  // why, and where to choose one.
+  void SayWhenNoPortIsOpen();
 
   std::unique_ptr<WindowTools> tools_;
   QString actionCaption_;

@@ -12,6 +12,7 @@
 #include "main/radio_group.h"
 #include "main/tform1.h"
 #include "main/tform1_pages.h"
+#include "main/tools/hex_view_item.h"
 #include "main/tools/link_test_tool.h"
 #include "main/tools/window_tools.h"
 #include "serial/serial_comms.h"
@@ -46,6 +47,13 @@ void TForm1::Edit20Change() { ui->Label65->setText(QString::number(ui->Edit20->t
 // "Send Text"
 void TForm1::BitBtn6Click() {
   if (!Comms) return;
+  if (tools_->hexView->EscapesBox()->isChecked()) {
+    // Typed with hex escapes: every byte goes, a zero byte too.
+    const std::string bytes = tools_->hexView->Bytes(ui->Edit20->text());
+    tools_->linkTest->Sending(bytes);
+    Comms->WriteBytes(bytes);
+    return;
+  }
   const std::string text = ModuleText(ui->Edit20->text());
   tools_->linkTest->Sending(text);  // the link test's statistics
   Comms->WriteText(text);

@@ -7,6 +7,7 @@
 
 #include "common/convert.h"
 #include "main/log_menu.h"
+#include "main/log_view.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
 #include "main/tools/window_tools.h"
@@ -20,6 +21,17 @@ namespace {
 std::string Answer(const std::string& text) {
   double number;
   return TryStrToFloat(text, &number) ? FloatToStr(number + 1) : text;
+}
+
+// Where the received bytes of a log entry start, or npos when it holds
+// none: a collected text, or the echo a command transaction logged
+// ("RECEIVED:\t" and the characters; not the words of a fast ACK).
+size_t ReceivedBytesAt(const LogEntry& entry) {
+  if (entry.FromLine()) return 0;
+  const std::string prefix = ReceivedText::kReceivedPrefix;
+  if (entry.Text.rfind(prefix, 0) != 0 || entry.Text == prefix + "'0x06' (FAST ACK)")
+    return std::string::npos;
+  return prefix.size();
 }
 
 // The countdown timer is armed for the whole quiet gap, not for each tick:
@@ -87,13 +99,20 @@ void TForm1::FlushPort1() {
     const QString page = ActivePageCaption();
     if (page == "Module Settings" &&
         ui->PageControl2->tabText(ui->PageControl2->currentIndex()) == "Simple Settings") {
-      ui->Memo2->Append(entry.Prefix + entry.Text + "\r\n");
+      const size_t at = ReceivedBytesAt(entry);
+      if (at == std::string::npos) {
+        ui->Memo2->Append(entry.Prefix + entry.Text + "\r\n");
+      } else {
+        ui->Memo2->AppendReceived(entry.Prefix + entry.Text.substr(0, at), entry.Text.substr(at),
+                                  "\r\n");
+      }
     }
     if (page == "DAXO Settings") ui->Memo1->Append(entry.Prefix + entry.Text + "\r\n");
     // Only what came from the line reaches the receive window, which may echo
     // it: the program's own log lines never go back on the wire.
     if (page == "Communication Mode" && entry.FromLine()) {
-      ui->RichEdit1->Append(entry.Text);  // its change handler runs before the answer
+      ui->RichEdit1->AppendReceived("", entry.Text,
+                                    "");  // its change handler runs before the answer
       if (Comms2 && Comms) Comms->WriteText(Answer(entry.Text));
     }
   }

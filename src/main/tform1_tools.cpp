@@ -5,9 +5,12 @@
 #include <QMenu>
 
 #include "freq/cc1000_calc.h"
+#include "main/log_view.h"
 #include "main/radio_group.h"
+#include "main/status_display.h"
 #include "main/tform1.h"
 #include "main/tform1_pages.h"
+#include "main/tools/hex_view_item.h"
 #include "main/tools/window_tools.h"
 #include "memory/channel_table.h"
 #include "serial/serial_comms.h"
@@ -39,6 +42,10 @@ void TForm1::SetUpTools() {
                         : ReceiverChannelTable(calc, f);
   };
   tools_ = std::make_unique<WindowTools>(context, boxTable);
+  tools_->hexView = std::make_unique<HexViewItem>(*tools_->status->View1,
+                                                  std::vector<LogView*>{ui->Memo2, ui->RichEdit1},
+                                                  *ui->TabSheet2, *ui->Edit20);
+  ui->RichEdit1->StartLineAtEachReceipt(true);  // it holds received text only
   // What assistive technology calls the two logs.
   ui->Memo2->setAccessibleName(QStringLiteral("Activity log"));
   ui->RichEdit1->setAccessibleName(QStringLiteral("Received text"));

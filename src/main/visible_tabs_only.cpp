@@ -1,5 +1,6 @@
 #include "main/visible_tabs_only.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -42,18 +43,7 @@ bool VisibleTabsOnly::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() != QEvent::KeyPress) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
-  const bool control = key->modifiers() & Qt::ControlModifier;
   switch (key->key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      if (!control) return false;
-      Go(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier) ? -1 : 1, true);
-      return true;
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-      if (!control) return false;
-      Go(key->key() == Qt::Key_PageUp ? -1 : 1, true);
-      return true;
     case Qt::Key_Left:
     case Qt::Key_Up:
     case Qt::Key_Right:
@@ -71,6 +61,90 @@ bool VisibleTabsOnly::eventFilter(QObject* watched, QEvent* event) {
         const int last = Reachable(pages_->count(), -1, false);
         if (last >= 0) pages_->setCurrentIndex(last);
       }
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+// The page control inside `page` whose tabs show, if any: the outermost one
+// (a page control nested deeper belongs to that one's pages).
+QTabWidget* InnerPages(QWidget* page) {
+  for (QTabWidget* inner : page->findChildren<QTabWidget*>()) {
+    QWidget* parent = inner->parentWidget();
+    while (parent != page && !qobject_cast<QTabWidget*>(parent)) parent = parent->parentWidget();
+    if (parent == page && !inner->tabBar()->isHidden()) return inner;
+  }
+  return nullptr;
+}
+
+void Collect(QTabWidget* pages, PageWalk::Path path, std::vector<PageWalk::Path>* out) {
+  for (int i = 0; i < pages->count(); ++i) {
+    if (!pages->isTabVisible(i) || !pages->isTabEnabled(i)) continue;
+    PageWalk::Path here = path;
+    here.emplace_back(pages, i);
+    if (QTabWidget* inner = InnerPages(pages->widget(i))) {
+      Collect(inner, here, out);
+    } else {
+      out->push_back(here);
+    }
+  }
+}
+
+}  // namespace
+
+void PageWalk::Install(QWidget& window, QTabWidget* root) {
+  // Seen before the control that has the focus: a list takes Ctrl+PageDown
+  // for itself, and each page control the keys for its own tabs.
+  qApp->installEventFilter(new PageWalk(window, root));
+}
+
+PageWalk::PageWalk(QWidget& window, QTabWidget* root)
+    : QObject(&window), window_(&window), root_(root) {}
+
+std::vector<PageWalk::Path> PageWalk::Reachable() const {
+  std::vector<Path> pages;
+  if (!root_->tabBar()->isHidden()) Collect(root_, {}, &pages);
+  return pages;
+}
+
+void PageWalk::Go(int step) {
+  const std::vector<Path> pages = Reachable();
+  if (pages.empty()) return;
+  auto showing = [](const Path& path) {
+    for (const auto& [control, index] : path)
+      if (control->currentIndex() != index) return false;
+    return true;
+  };
+  int at = -1;
+  for (size_t i = 0; i < pages.size(); ++i)
+    if (showing(pages[i])) at = static_cast<int>(i);
+  const int count = static_cast<int>(pages.size());
+  // From a page no one can reach (the program showed it), forward is the first.
+  const int next = at < 0 ? (step > 0 ? 0 : count - 1) : ((at + step) % count + count) % count;
+  for (const auto& [control, index] : pages[static_cast<size_t>(next)])
+    control->setCurrentIndex(index);
+  // The keyboard stays on the page control that shows the page, as a
+  // page control's own keys leave it.
+  QTabBar* bar = pages[static_cast<size_t>(next)].back().first->tabBar();
+  bar->setFocus(Qt::TabFocusReason);
+}
+
+bool PageWalk::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  if (static_cast<QWidget*>(watched)->window() != window_) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (!(key->modifiers() & Qt::ControlModifier)) return false;
+  switch (key->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      Go(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier) ? -1 : 1);
+      return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      Go(key->key() == Qt::Key_PageUp ? -1 : 1);
       return true;
     default:
       return false;

@@ -296,3 +296,5 @@ int SerialComms::WriteText(const std::string& text) {
 int SerialComms::WriteText(const char* text) { return text ? Write(text, std::strlen(text)) : 0; }
 
 int SerialComms::WriteByte(unsigned char value) { return Write(&value, 1); }
+
+int SerialComms::WriteBytes(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }

@@ -10,7 +10,7 @@
 //  - main thread only: constructors, destructor, SetPort, the line-settings
 //    setters and getters, GetPort, State;
 //  - any thread, including the receive thread and its hook: WriteText,
-//    WriteByte (each one whole write, never interleaved with another, in
+//    WriteByte, WriteBytes (each one whole write, never interleaved with another, in
 //    the order of the calls; the caller does not wait for transmission:
 //    see port_writer.h),
 //    SetChunkSize, SetReceiveHook, GetReceiveHook, GetChunkSize,
@@ -73,6 +73,9 @@ class SerialComms {
   int WriteText(const std::string& text);
   int WriteText(const char* text);
   int WriteByte(unsigned char value);
+  // Every byte of `bytes`, zero bytes included (WriteText ends at the first
+  // one): a text typed with hex escapes.
+  int WriteBytes(const std::string& bytes);
   // Bytes written but not yet on the line (waiting for the line to drain).
   size_t PendingWriteBytes() const;
   // Throws away what the driver holds of the received bytes (left on the

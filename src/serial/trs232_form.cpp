@@ -45,8 +45,9 @@ TRS232Form::TRS232Form(QWidget* owner, SerialComms* port)
   // without a fixed name, a link that gives it one.
   PortDescription = new QLabel(this);
   PortDescription->setObjectName(QStringLiteral("PortDescription"));
-  PortDescription->setGeometry(8, 243, 239, 14);
+  PortDescription->setGeometry(8, 243, kDescriptionWidth, kDescriptionLine);
   PortDescription->setTextFormat(Qt::RichText);
+  PortDescription->setWordWrap(true);
   connect(ui->ComboBox1, &QComboBox::currentTextChanged, this, [this] { DescribeChosenPort(); });
   connect(PortDescription, &QLabel::linkActivated, this,
           [this] { Guarded([this] { NameAdapterClick(); }); });
@@ -57,6 +58,7 @@ void TRS232Form::DescribeChosenPort() {
   if (name.empty()) {
     PortDescription->clear();
     PortDescription->setToolTip(QString());
+    FitDescription();
     return;
   }
   const ::PortDescription port = DescribePort(name);
@@ -69,20 +71,32 @@ void TRS232Form::DescribeChosenPort() {
     // The port the program could not open: why, and what to do.
     const QString why = QString::fromStdString(
         OpenFailureText(name, SerialPort->FailureFault(), SerialPort->FailureReason()));
+    // All of it, wrapped: the remedy is the part that counts.
     PortDescription->setToolTip(why + QChar(u'\n') + full);
-    shown = metrics.elidedText(why, Qt::ElideRight, 239).toHtmlEscaped();
+    shown = why.toHtmlEscaped();
   } else if (!port.stableLink.empty() && !port.HasStableName()) {
     const QString link = QStringLiteral("Name this adapter %1").arg(QString::fromStdString(name));
     // The list shows the name: the device is enough beside the offer.
-    shown = metrics
-                .elidedText(QString::fromStdString(port.device), Qt::ElideLeft,
-                            239 - metrics.horizontalAdvance(link + QStringLiteral("  ")))
-                .toHtmlEscaped() +
-            QStringLiteral("  <a href=\"name\">%1</a>").arg(link);
+    shown =
+        metrics
+            .elidedText(QString::fromStdString(port.device), Qt::ElideLeft,
+                        kDescriptionWidth - metrics.horizontalAdvance(link + QStringLiteral("  ")))
+            .toHtmlEscaped() +
+        QStringLiteral("  <a href=\"name\">%1</a>").arg(link);
   } else {
-    shown = metrics.elidedText(full, Qt::ElideMiddle, 239).toHtmlEscaped();
+    shown = metrics.elidedText(full, Qt::ElideMiddle, kDescriptionWidth).toHtmlEscaped();
   }
   PortDescription->setText(shown);
+  FitDescription();
+}
+
+void TRS232Form::FitDescription() {
+  // One line fits under the buttons; more make the dialog taller, with a
+  // margin below the last.
+  const int oneLine = kDescriptionLine;
+  const int height = std::max(oneLine, PortDescription->heightForWidth(kDescriptionWidth));
+  PortDescription->setGeometry(8, 243, kDescriptionWidth, height);
+  setFixedSize(255, height > oneLine ? 243 + height + 8 : 257);
 }
 
 void TRS232Form::NameAdapterClick() {
@@ -197,6 +211,7 @@ void TRS232Form::Button1Click() {
     ShowComError();
     ui->Button2->setEnabled(false);
     CanClose = false;
+    DescribeChosenPort();  // now why it did not open, and what to do
   }
   // Applied also to a failed port: the choices are kept for the next open.
   if (Text(ui->ComboBox2) != SerialPort->GetBaudRate())

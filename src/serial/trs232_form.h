@@ -48,6 +48,11 @@ class TRS232Form : public QDialog {
   // adapter that has no fixed name yet.
   QLabel* PortDescription = nullptr;
   void DescribeChosenPort();
+  // The description's size: one line under the buttons, or as many as a
+  // failed port's reason and remedy take, the dialog growing to hold them.
+  void FitDescription();
+  static constexpr int kDescriptionWidth = 239;
+  static constexpr int kDescriptionLine = 14;
   void NameAdapterClick();
 
  protected:

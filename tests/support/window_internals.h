@@ -14,6 +14,7 @@
 #include "main/status_display.h"
 #include "main/tform1.h"
 #include "main/tools/channel_plan_item.h"
+#include "main/tools/hex_view_item.h"
 #include "main/tools/link_test_tool.h"
 #include "main/tools/port_tools.h"
 #include "main/tools/profile_items.h"
@@ -61,6 +62,8 @@ inline QAction* ReconnectAutomatically1(TForm1& form) {
 inline QAction* SaveModuleProfile1(TForm1& form) { return form.Tools().profiles->SaveItem(); }
 inline QAction* ApplyModuleProfile1(TForm1& form) { return form.Tools().profiles->ApplyItem(); }
 inline QAction* ChannelPlan1(TForm1& form) { return form.Tools().channelPlan->Item(); }
+inline QAction* ReceivedAsHex1(TForm1& form) { return form.Tools().hexView->Item(); }
+inline QCheckBox* HexEscapesBox(TForm1& form) { return form.Tools().hexView->EscapesBox(); }
 // A profile is saved or applied, or the channel plan read, and its outcome
 // not yet said: these run on while the window goes on.
 inline bool ProgrammerRunning(TForm1& form) { return form.Tools().programmer->Running(); }

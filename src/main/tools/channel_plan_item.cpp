@@ -61,7 +61,7 @@ void ChannelPlanItem::ReadChannelTable(
                 "A transmit-only module cannot be read back: open an image of its memory "
                 "instead.");
   }
-  runner_.Begin("Channel Plan")
+  runner_.Begin("Channel Plan", Window())
       .ReadBytes(memory_map::kFirstTransmitBlock, memory_map::kChannelTableBytes,
                  [this, done](const BytesRead& read) {
                    const ReadDetail detail = runner_.Programmer().LastRead();

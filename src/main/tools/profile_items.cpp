@@ -63,7 +63,7 @@ void ProfileItems::Save() {
                                              kProfileFilter, QStringLiteral("json"));
   if (path.empty()) return;
 
-  runner_.Begin(kSaveTitle)
+  runner_.Begin(kSaveTitle, context_.window)
       .ReadBytes(0, ModuleCore::kMemorySize, [this, path, moduleType](const BytesRead& read) {
         const ReadDetail detail = runner_.Programmer().LastRead();
         runner_.End();
@@ -117,7 +117,7 @@ void ProfileItems::Apply() {
   }
   if (!MayStart(kApplyTitle, profile.moduleType)) return;
 
-  runner_.Begin(kApplyTitle).Apply(profile, [this](const ProgramResult& result) {
+  runner_.Begin(kApplyTitle, context_.window).Apply(profile, [this](const ProgramResult& result) {
     runner_.End();
     ShowApplied(result);
   });

@@ -16,7 +16,9 @@
 #include "main/tools/tool_context.h"
 
 class ModuleProgrammer;
+class FocusReturn;
 class ProfileProgress;
+class QWidget;
 
 class ProgrammerRunner {
  public:
@@ -25,18 +27,21 @@ class ProgrammerRunner {
 
   // From Begin until End.
   bool Running() const { return progress_ != nullptr; }
-  // Shows the progress window titled `title` and gives a fresh programmer,
-  // attached to the core and its reports, for one operation.
-  ModuleProgrammer& Begin(const char* title);
+  // Shows the progress window titled `title`, owned by `owner` (the window
+  // that started the operation), and gives a fresh programmer, attached to
+  // the core and its reports, for one operation.
+  ModuleProgrammer& Begin(const char* title, QWidget& owner);
   // The programmer of the operation that runs (or ran last).
   ModuleProgrammer& Programmer() { return *programmer_; }
-  // Closes the progress window; the programmer no longer sees the core's
-  // reports. Called from the operation's handler: the programmer itself is
+  // Closes the progress window and gives the keyboard back to the window and
+  // control that had it when the operation began; the programmer no longer
+  // sees the core's reports. Called from the operation's handler: the programmer itself is
   // let go at the next Begin, never on its own call.
   void End();
 
  private:
   ToolContext context_;
   std::unique_ptr<ProfileProgress> progress_;
+  std::unique_ptr<FocusReturn> focusReturn_;
   std::unique_ptr<ModuleProgrammer> programmer_;
 };

@@ -6,6 +6,7 @@
 #include "main/log_menu.h"
 #include "main/port_watch.h"
 #include "main/status_display.h"
+#include "main/tools/hex_view_item.h"
 #include "main/tools/link_test_tool.h"
 #include "main/tools/port_tools.h"
 #include "main/tools/profile_items.h"

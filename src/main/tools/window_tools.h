@@ -12,6 +12,7 @@
 #include "main/tools/channel_plan_item.h"
 #include "main/tools/tool_context.h"
 
+class HexViewItem;
 class LinkTestTool;
 class LogMenu;
 class PortTools;
@@ -40,4 +41,7 @@ struct WindowTools {
   std::unique_ptr<ProgrammerRunner> programmer;
   std::unique_ptr<ProfileItems> profiles;
   std::unique_ptr<ChannelPlanItem> channelPlan;
+  // View, "Show Received Bytes As Hex", and the hex escapes of the text
+  // sent; made by the window, which knows the views and the page.
+  std::unique_ptr<HexViewItem> hexView;
 };
