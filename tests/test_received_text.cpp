@@ -87,7 +87,9 @@ TEST(ReceivedText, CountdownByTheClockQueuesSixteenTicksAfterTheLastByte) {
       std::chrono::milliseconds left{};
       const bool flushed = rx.CountDownTo(&left);
       EXPECT_EQ(flushed, wait == 0ms);
-      if (!flushed) EXPECT_EQ(left, wait);
+      if (!flushed) {
+        EXPECT_EQ(left, wait);
+      }
     }
     EXPECT_EQ(rx.TakeEntries(), (Entries{{kRx, std::string(c.bytes.size(), 'x')}}));
     std::chrono::milliseconds left{};
