@@ -159,7 +159,7 @@ TEST_F(ReceiveThreadTest, NoDeliveryAfterTermination) {
     RS232RXThread thread(*device, control);
     pty_.Write("a");
     ASSERT_TRUE(Recorder().WaitForCount(1));
-    thread.Terminate();
+    thread.RequestStop();
     pty_.Write("bcd");
   }  // the destructor waits for the thread
   EXPECT_EQ(Recorder().AllBytes(), "a");

@@ -158,7 +158,6 @@ class ModuleCore {
   bool EndWithoutLine(JobKind kind);  // the line lost, or no port open at all
   void RecordSent(bool last);
   void ByteNotSent(int address, NotConfirmed why);
-  void AfterWriteStep(Ticker* loop);
   template <typename Step>
   void RunStep(Ticker* loop, Step step);
 

@@ -38,7 +38,6 @@ class RS232RXThread {
 
   void SetChunkSize(int n) { control_.SetChunkSize(n); }
   int GetChunkSize() const { return control_.ChunkSize(); }
-  void Terminate() { RequestStop(); }
   void RequestStop();
   // True once the loop has ended (stop requested, or the port failed).
   bool Finished() const { return finished_.load(); }

@@ -86,10 +86,7 @@ class SerialComms {
 
   void SetChunkSize(int n) { control_.SetChunkSize(n); }
   int GetChunkSize() const { return control_.ChunkSize(); }
-  bool SetReceiveHook(ReceiveHook hook) {
-    control_.SetHook(hook);
-    return true;
-  }
+  void SetReceiveHook(ReceiveHook hook) { control_.SetHook(hook); }
   ReceiveHook GetReceiveHook() const { return control_.Hook(); }
   // The owner the hook finds through ReceivingContext(); null unless set.
   // Set it before the hook that needs it. Any thread.
