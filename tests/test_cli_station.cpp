@@ -20,6 +20,7 @@
 
 #include "cli/cli_station_report.h"
 #include "cli_run.h"
+#include "common/csv_field.h"
 #include "file_text.h"
 #include "freq/cc1000_calc.h"
 #include "freq/frequency_sets.h"

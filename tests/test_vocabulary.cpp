@@ -42,6 +42,22 @@ TEST(HexTextTest, BytesAddressesAndBrackets) {
   EXPECT_EQ(HexBytes("", 0), "");
 }
 
+// Every byte written reads back; the reader takes either case unless told
+// to take only the program's own upper-case texts.
+TEST(HexTextTest, ReadingBackWhatIsWritten) {
+  for (int byte = 0; byte < 256; ++byte) {
+    EXPECT_EQ(HexByteValue(HexByte(byte)), byte);
+    EXPECT_EQ(HexByteValue(HexByte(byte), true), byte);
+  }
+  EXPECT_EQ(HexByteValue("3f"), 0x3F);
+  EXPECT_EQ(HexByteValue("3f", true), -1);
+  for (const char* bad : {"", "3", "3F0", " 3", "3G", "-1", "0x"})
+    EXPECT_EQ(HexByteValue(bad), -1) << bad;
+  EXPECT_EQ(HexDigitValue('a'), 10);
+  EXPECT_EQ(HexDigitValue('F'), 15);
+  EXPECT_EQ(HexDigitValue('g'), -1);
+}
+
 bool KebabCase(const std::string& code) {
   if (code.empty() || code.front() == '-' || code.back() == '-') return false;
   for (char c : code)

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "common/csv_field.h"
+
 const char* const kStationHeader =
     "port,device,usbSerial,module,result,confirmed,verified,of,seconds,message";
 
@@ -32,16 +34,6 @@ bool IsDevice(const std::string& path) {
 }
 
 }  // namespace
-
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
 
 std::string CsvRow(const std::vector<std::string>& fields) {
   std::string row;

@@ -31,8 +31,6 @@ struct StationRow {
 // The header line, without its line end.
 extern const char* const kStationHeader;
 
-// One field as the file holds it: quoted when it must be.
-std::string CsvField(const std::string& text);
 // One row with its CR LF.
 std::string CsvRow(const std::vector<std::string>& fields);
 

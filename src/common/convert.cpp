@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/hex_text.h"
+
 namespace {
 
 [[noreturn]] void ThrowNotInteger(const std::string& text) {
@@ -12,16 +14,7 @@ namespace {
 }
 
 int DigitValue(char c, int base) {
-  int value;
-  if (c >= '0' && c <= '9') {
-    value = c - '0';
-  } else if (c >= 'a' && c <= 'f') {
-    value = c - 'a' + 10;
-  } else if (c >= 'A' && c <= 'F') {
-    value = c - 'A' + 10;
-  } else {
-    return -1;
-  }
+  const int value = HexDigitValue(c);
   return value < base ? value : -1;
 }
 

@@ -34,3 +34,17 @@ std::string HexBytes(const char* data, size_t size) {
 }
 
 std::string BracketedByte(unsigned char byte) { return "<" + HexDigits(byte) + ">"; }
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+int HexByteValue(const std::string& text, bool upperOnly) {
+  if (text.size() != 2) return -1;
+  for (char c : text)
+    if (HexDigitValue(c) < 0 || (upperOnly && c >= 'a' && c <= 'f')) return -1;
+  return HexDigitValue(text[0]) * 16 + HexDigitValue(text[1]);
+}

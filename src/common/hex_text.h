@@ -25,3 +25,10 @@ std::string HexBytes(const char* data, size_t size);
 
 // A byte that a line cannot show as it is, in angle brackets: "<0D>".
 std::string BracketedByte(unsigned char byte);
+
+// Reading them back, the one reader of hex digits: a digit's value, either
+// case ('a' and 'A' are 10), or -1 for any other character.
+int HexDigitValue(char c);
+// Two hex digits ("3F", or "3f" unless `upperOnly`) as a byte; -1 when the
+// text is anything else.
+int HexByteValue(const std::string& text, bool upperOnly = false);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/csv_field.h"
 #include "common/hex_text.h"
 #include "common/whole_file.h"
 
@@ -143,14 +144,4 @@ std::string TrafficRecord::PlainText(const char* data, size_t size) {
     }
   }
   return text;
-}
-
-std::string TrafficRecord::CsvField(const std::string& field) {
-  if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
-  std::string quoted = "\"";
-  for (char c : field) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
 }

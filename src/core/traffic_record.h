@@ -56,7 +56,6 @@ class TrafficRecord {
   static std::string TimeText(std::chrono::system_clock::time_point time);
   static std::string HexText(const char* data, size_t size);
   static std::string PlainText(const char* data, size_t size);  // UTF-8
-  static std::string CsvField(const std::string& field);
 
  private:
   void Row(const std::string& port, const char* direction, const std::string& hex,

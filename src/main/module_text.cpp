@@ -20,17 +20,6 @@ std::string ModuleText(const QString& text) {
   return text.toLatin1().toStdString();
 }
 
-namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
 std::string ModuleTextWithEscapes(const QString& text) {
   const std::string typed = ModuleText(text);
   std::string bytes;
@@ -41,8 +30,8 @@ std::string ModuleTextWithEscapes(const QString& text) {
       bytes += '\\';
       ++i;
     } else if (typed[i + 1] == 'x' || typed[i + 1] == 'X') {
-      const int high = i + 2 < typed.size() ? HexValue(typed[i + 2]) : -1;
-      const int low = i + 3 < typed.size() ? HexValue(typed[i + 3]) : -1;
+      const int high = i + 2 < typed.size() ? HexDigitValue(typed[i + 2]) : -1;
+      const int low = i + 3 < typed.size() ? HexDigitValue(typed[i + 3]) : -1;
       if (high < 0 || low < 0) {
         throw std::runtime_error("The text cannot be sent: \"" + typed.substr(i, 4) +
                                  "\" is not a hex escape. Write \\x and two hex digits, as "

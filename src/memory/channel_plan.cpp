@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/csv_field.h"
 #include "common/hex_text.h"
 #include "freq/cc1000_calc.h"
 #include "freq/frequency_sets.h"
@@ -180,12 +181,6 @@ const char* OscillatorText(Oscillator oscillator) {
 }
 
 std::string PlanCsv(const std::vector<Channel>& channels) {
-  auto field = [](const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-  };
   auto mhz = [](const DecodedEntry& entry) {
     if (!entry.valid) return std::string();
     char text[32];
@@ -199,21 +194,17 @@ std::string PlanCsv(const std::vector<Channel>& channels) {
     csv += std::to_string(c.number) + "," + mhz(c.receive) + "," +
            OscillatorText(c.receive.oscillator) + "," + DividerText(c.receive) + "," +
            mhz(c.transmit) + "," + DividerText(c.transmit) + "," + (c.Valid() ? "yes" : "no") +
-           "," + field(why) + "," + (c.firstBlockEqual ? "yes" : "no") + "\r\n";
+           "," + CsvField(why) + "," + (c.firstBlockEqual ? "yes" : "no") + "\r\n";
   }
   return csv;
 }
 
 bool TableFromTexts(const std::vector<std::string>& texts, Table* table) {
   if (texts.size() != table->size()) return false;
-  auto digit = [](char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
   for (size_t i = 0; i < texts.size(); ++i) {
-    if (texts[i].size() != 2 || digit(texts[i][0]) < 0 || digit(texts[i][1]) < 0) return false;
-    (*table)[i] = static_cast<uint8_t>(digit(texts[i][0]) * 16 + digit(texts[i][1]));
+    const int value = HexByteValue(texts[i], true);
+    if (value < 0) return false;
+    (*table)[i] = static_cast<uint8_t>(value);
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/hex_text.h"
 #include "core/module_core.h"
 #include "core/outcome_words.h"
 #include "core/rhythms.h"
@@ -20,16 +21,8 @@ std::string StopWords(JobEnd end, int confirmedSoFar) {
 }
 
 std::optional<uint8_t> ByteOf(const std::string& text) {
-  if (text.size() != 2) return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (digit < 0) return std::nullopt;
-    value = value * 16 + digit;
-  }
+  const int value = HexByteValue(text);
+  if (value < 0) return std::nullopt;
   return static_cast<uint8_t>(value);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/hex_text.h"
+
 namespace {
 
 constexpr int kDataRecord = 0x00;
@@ -10,13 +12,6 @@ constexpr int kEndRecord = 0x01;
 constexpr int kSegmentRecord = 0x02;
 constexpr int kLinearRecord = 0x04;
 constexpr size_t kBytesPerRecord = 16;
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // One line taken apart; false with *what set when it is no record.
 bool DecodeRecord(const std::string& line, std::vector<uint8_t>* record, std::string* what) {
@@ -29,7 +24,7 @@ bool DecodeRecord(const std::string& line, std::vector<uint8_t>* record, std::st
     return false;
   }
   for (size_t i = 1; i < line.size(); i += 2) {
-    const int high = HexDigit(line[i]), low = HexDigit(line[i + 1]);
+    const int high = HexDigitValue(line[i]), low = HexDigitValue(line[i + 1]);
     if (high < 0 || low < 0) {
       *what = "'" + line.substr(i, 2) + "' at column " + std::to_string(i + 1) +
               " is not a hexadecimal pair";

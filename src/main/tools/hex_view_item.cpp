@@ -32,8 +32,8 @@ HexViewItem::HexViewItem(QMenu& viewMenu, std::vector<LogView*> views, QWidget& 
   // Above the right end of the text box, level with its caption.
   const QRect box = sendBox.geometry();
   const QSize size = escapes_->sizeHint();
-  escapes_->setGeometry(box.right() + 1 - size.width(), box.top() - size.height() - 2,
-                        size.width(), size.height());
+  escapes_->setGeometry(box.right() + 1 - size.width(), box.top() - size.height() - 2, size.width(),
+                        size.height());
   QWidget::setTabOrder(&sendBox, escapes_);
 }
 

@@ -34,6 +34,6 @@ class HexViewItem {
   void ItemClick();
 
   std::vector<LogView*> views_;
-  QAction* item_;      // a child of the View menu
+  QAction* item_;       // a child of the View menu
   QCheckBox* escapes_;  // a child of the page
 };
