@@ -189,7 +189,8 @@ TEST(CliInterfaceTest, VersionAndUsageErrorsInOneLine) {
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(std::regex_match(
       version.output,
-      std::regex("daxo-cli 2\\.03 \\(build ([0-9a-f]{7,}(\\+modified)?|unknown)\\)\n")))
+      std::regex("daxo-cli 2\\.03 \\(build ([0-9a-f]{7,}(\\+modified)?|unknown)\\)\n"
+                 "Licence: GPL-3\\.0-or-later [^\n]*\n(.+\n)+")))
       << version.output;
 
   const struct {
@@ -228,7 +229,7 @@ TEST(CliInterfaceTest, VirtualModuleHelpAndManualPageListTheSameOptions) {
   std::set<std::string> helped;
   std::istringstream lines(help.output);
   for (std::string line; std::getline(lines, line);) {
-    static const std::regex entry("^  (?:-[a-z], )?(--[a-z-]+).*");
+    static const std::regex entry("^  (?:-[a-zA-Z], )*(--[a-z-]+).*");
     std::smatch option;
     if (std::regex_match(line, option, entry)) helped.insert(option[1]);
   }

@@ -12,6 +12,7 @@
 #include "main/tools/channel_plan_item.h"
 #include "main/tools/tool_context.h"
 
+class AboutItem;
 class LinkTestTool;
 class LogMenu;
 class PortTools;
@@ -40,4 +41,5 @@ struct WindowTools {
   std::unique_ptr<ProgrammerRunner> programmer;
   std::unique_ptr<ProfileItems> profiles;
   std::unique_ptr<ChannelPlanItem> channelPlan;
+  std::unique_ptr<AboutItem> about;  // Help, the last menu
 };
