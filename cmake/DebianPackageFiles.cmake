@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack (CPACK_PRE_BUILD_SCRIPTS) in the Debian package's staging
 # folder, after the install and before the package is made: what Debian
 # wants of a package's files and `cmake --install` does not do. The manual

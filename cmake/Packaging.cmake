@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation and the Debian package: the program, the command line, the
 # libraries they load when first needed, the virtual module, a desktop entry
 # with its icon and its AppStream description, the manual pages, the command

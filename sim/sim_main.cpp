@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // daxo-module-sim: a virtual DAXO Tavimo module on a pseudo-terminal,
 // registered in the ports directory so that the program finds it as a COM
 // port. Prints the traffic in both directions until interrupted.

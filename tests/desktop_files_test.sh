@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs a finished build with `cmake --install` into a temporary root and
 # validates what the desktop sees of it: the desktop entry
 # (desktop-file-validate) and the AppStream description (appstreamcli

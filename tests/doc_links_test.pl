@@ -1,4 +1,5 @@
 #!/usr/bin/perl
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The documents a new user reads: every relative link and picture in
 # README.md and docs/*.md leads to a file that exists, and a link's #anchor
 # to a heading (or an explicit anchor) of the page it names; README's two

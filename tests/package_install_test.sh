@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a finished build, unpacks it into a
 # temporary root, and starts the installed program offscreen against the
 # installed virtual module, stored as the port of an earlier run. Passes when

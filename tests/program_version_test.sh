@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The three programs answer -V and --version alike with their version, the
 # commit they were built from and the licence, and the window program
 # answers --help and --version without a display; the options they had keep

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window says of itself: Help, "About..." (the version, the
 // licence and the Qt it runs on) after the window's own menus, and the
 // toolkit's notices kept from the user's terminal.

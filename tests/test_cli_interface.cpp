@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // daxo-cli and daxo-module-sim describe themselves from one source: the
 // command table (cli_table.h) makes the help and the parser, and the
 // manual pages' SYNOPSIS, OPTIONS and JSON examples are held to it here;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application entry: title, help file, the main window, the message
 // loop, and the box for an exception that escapes all of them.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit's notices on standard error that say nothing a user of the
 // program can act on, kept from the terminal; every other message goes
 // where it went before.

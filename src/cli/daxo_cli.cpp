@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // daxo-cli: the program's command line, without a window or a display: the
 // ports, one command, the module's memory as Intel HEX, module profiles and
 // the memory settings of the window's buttons, with the same bytes on the

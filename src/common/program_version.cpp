@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/program_version.h"
 
 #include "build_commit.h"  // made at every build (cmake/BuildCommit.cmake)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs' version, the commit they were built from and their licence:
 // one text for `daxo-eval --version`, `daxo-cli --version`,
 // `daxo-module-sim --version` and the window's Help, "About...".

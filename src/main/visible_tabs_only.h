@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VisibleTabsOnly: keeps the keyboard and the mouse wheel on the tabs that
 // show. A page control's own keys (Ctrl+Tab, Ctrl+Shift+Tab,
 // Ctrl+PageUp/PageDown) and its tab bar's (arrows, Home, End, the wheel)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Help, "About...": the program's name, version, licence and the Qt it runs
 // on, in a box through the message-box seam. The Help menu is the program's
 // own and comes after every other menu.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WindowTools: the program's own tools beside the window's pages, one
 // object each. The window builds them once, with a ToolContext, and hands
 // the page handlers what they need of them (the link test's account, the
