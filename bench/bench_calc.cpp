@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Calculator benchmark: Calculate calls per second, and the channel-scan
 // workload (500 receive frequencies from 433.3 MHz upward in 1 kHz steps,
 // optimised, as the scan tool asks them).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark report: every measurement in one run, each beside its
 // reference, printed as one table with the date and the machine.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calculator's throughput: Calculate calls per second, and the channel
 // scan's workload of 500 requests.
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line against the virtual module paced at a real baud rate:
 // daxo-cli read-memory of the whole memory, started as a user starts it,
 // beside the wire time of its exchanges; and a profile applied to several

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program idling with its port open, as a user starts it: daxo-eval in a
 // process of its own (offscreen), with the settings of an earlier run that
 // open a pseudo-terminal on which nothing arrives. Its threads' processor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measurements of the benchmark report. Each returns its figure and,
 // where one exists, the reference it is compared with, measured in the
 // same run. The window measurements need the application object to exist.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What /proc tells of another process: whether it holds a file open.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Serial link measurements: receive latency from a pty write to the hook
 // call, beside a bare poll/read loop on the same kind of pty.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measurements in fresh processes: start-up time and peak memory of the
 // program with stored settings (bench_startup_program, linked as daxo-eval
 // is), beside a bare Qt window and a minimal window with text (a label, a

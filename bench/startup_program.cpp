@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up child: the program as daxo-eval starts it (the same libraries,
 // the application object, the message boxes and the main window with its
 // stored port), reporting when the window is first painted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up children to compare the program with, linked with Qt Widgets
 // alone: a bare window ("bare") and a minimal window with text ("text": a
 // label, a line edit and a list), reporting when the window is first painted.

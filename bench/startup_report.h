@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a start-up child prints once its window is shown and painted: the
 // milliseconds since the parent's clock reading at the spawn, and the peak
 // resident memory (KiB).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Streams received and shown: 1 MB of text as fast as the line takes it,
 // and a steady 11.5 kB/s (115200 baud) stream, each into the main window's
 // receive window and, as the references, into picocom in an xterm and into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measurements of the main window against the virtual module: the memory
 // jobs beside their timer schedule, and one command's round trip beside the
 // byte times on its critical path.

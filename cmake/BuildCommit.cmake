@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes OUTPUT, a header with the commit the sources are built from
 # (DAXO_BUILD_COMMIT: "7d40a8f1c2ab", "+modified" when the tree differs from
 # it, "unknown" outside a git checkout). Run at every build; the header is

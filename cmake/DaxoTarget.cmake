@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compiler settings shared by every target of the project.
 #
 # -ffp-contract=off keeps the compiler from fusing multiplies and adds: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CC1000 calculator with arbitrary doubles (NaN, infinities, huge and
 // tiny values): every register text stays a short hexadecimal text and the
 // frequency texts stay decimal or "NAN"/"INF".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command builders and the table writers with arbitrary typed text,
 // positions and frequencies: a command always starts with the prefix and
 // carries the typed text byte for byte; a table always has its size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every text-to-number conversion the pages use, on any text: a value or the
 // conversion error, never anything else; decimal text of a number reads back
 // to the same number.

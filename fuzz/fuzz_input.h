@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads typed values off a fuzzer's input, front to back; past the end
 // every read yields zero or an empty text.
 #pragma once

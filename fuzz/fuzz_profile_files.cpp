@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The memory-image and profile readers with arbitrary file text: a read
 // never fails without a line and a reason, never yields an address outside
 // the module's memory, and what it read writes back to text that reads the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Receive routing: received bytes, finished lines and countdown ticks in
 // any order. Every byte handed in (up to a zero byte of its call) must come
 // out in the entries, in order, exactly once.

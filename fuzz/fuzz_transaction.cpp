@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transaction hook against any command and any stream of echo chunks,
 // with or without a reply: nothing may write past the echo buffer, and the
 // buffer stays a terminated text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a DAXO Tavimo module does with the bytes it receives, without any
 // I/O: bytes go in one at a time, the module's answer comes out as a text.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pseudo-terminal pair standing in for a serial cable: the program opens
 // the slave side (SlavePath()) as its port; whoever holds the master side
 // plays the module.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows form of the cable: the module's side of a pair of COM ports that
 // the host joins ($DAXO_PORT_PAIRS), through the program's own serial layer.
 #include <windows.h>

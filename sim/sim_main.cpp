@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // daxo-module-sim: a virtual DAXO Tavimo module on a pseudo-terminal,
 // registered in the ports directory so that the program finds it as a COM
 // port. Prints the traffic in both directions until interrupted.
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/program_version.h"
 #include "serial/port_names.h"
 #include "virtual_module.h"
 
@@ -170,13 +172,14 @@ bool ParseSimOptions(QCommandLineParser& parser, SimSettings* settings) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("daxo-module-sim");
-  QCoreApplication::setApplicationVersion(DAXO_VERSION);
   QCommandLineParser parser;
   parser.setApplicationDescription(
       "A virtual DAXO Tavimo radio module on a pseudo-terminal, registered as a COM name in the "
       "ports directory; prints the traffic until interrupted.");
   const QCommandLineOption help = parser.addHelpOption();
-  const QCommandLineOption version = parser.addVersionOption();
+  // -V as the other programs take it; -v stays what it always was.
+  const QCommandLineOption version({"V", "v", "version"}, "Displays the version and the licence.");
+  parser.addOption(version);
   for (const QCommandLineOption& option : SimOptions()) parser.addOption(option);
   if (!parser.parse(QCoreApplication::arguments())) {
     std::string error = parser.errorText().toStdString();
@@ -189,7 +192,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (parser.isSet(version)) {
-    std::printf("daxo-module-sim %s\n", DAXO_VERSION);
+    std::fputs(VersionText("daxo-module-sim").c_str(), stdout);
     return 0;
   }
   if (!parser.positionalArguments().isEmpty()) {

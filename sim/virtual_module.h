@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual module: a ModuleProtocol on its own thread at the master side
 // of a pseudo-terminal. The program opens PortPath() as its serial port.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs a finished build with `cmake --install` into a temporary prefix,
 # checks that the manual pages and daxo-cli's bash completion are there, and
 # runs the installed completion against the installed programs: commands,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a finished build, unpacks it into a
 # temporary root, and starts the installed program offscreen against the
 # installed virtual module, stored as the port of an earlier run. Passes when
@@ -29,8 +30,10 @@ deb=$(ls "$work"/pkg/*.deb)
 dpkg-deb -x "$deb" "$work/root"
 for f in usr/bin/daxo-eval usr/bin/daxo-cli usr/bin/daxo-module-sim \
          usr/share/applications/daxo-eval.desktop usr/share/icons/hicolor/scalable/apps/daxo-eval.svg \
-         usr/share/man/man1/daxo-module-sim.1 usr/share/man/man1/daxo-cli.1 \
-         usr/share/man/man1/daxo-eval.1 usr/share/bash-completion/completions/daxo-cli; do
+         usr/share/man/man1/daxo-module-sim.1.gz usr/share/man/man1/daxo-cli.1.gz \
+         usr/share/man/man1/daxo-eval.1.gz usr/share/bash-completion/completions/daxo-cli \
+         usr/share/metainfo/invalid.daxo.eval.metainfo.xml usr/share/doc/daxo-eval/copyright \
+         usr/share/doc/daxo-eval/changelog.gz; do
   [ -f "$work/root/$f" ] || { echo "the package lacks $f"; exit 1; }
 done
 # The libraries loaded when first needed, where the installed programs look first.
@@ -41,6 +44,10 @@ done
 dpkg-deb -f "$deb" Depends | grep -q libqt6charts6 || { echo "no Qt Charts dependency"; exit 1; }
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || { echo "no Qt dependency"; exit 1; }
 grep -q '^Exec=daxo-eval$' "$work/root/usr/share/applications/daxo-eval.desktop"
+# The licence, where Debian keeps it, passes lintian's copyright checks.
+command -v lintian >/dev/null || { echo "lintian is missing: scripts/install-deps installs it"; exit 1; }
+tags=$(lintian "$deb" 2>&1 | grep -Ei 'copyright|dep5|licen[cs]e' || true)
+[ -z "$tags" ] || { echo "lintian on the package's copyright file: $tags"; exit 1; }
 
 mkdir -p "$work/home/DAXO" "$work/ports"
 "$work/root/usr/bin/daxo-module-sim" --port-dir "$work/ports" --name COM1 --quiet &

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Receive routing and the activity log, byte-exact, with a virtual module on
 // a real pty as the main port.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Advanced Configuration page and the hidden Frequency Tables sub-page
 // against the virtual module: what each writer puts on the wire and leaves
 // in the module's memory.

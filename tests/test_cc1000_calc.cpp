@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CC1000 register calculator against its worked examples and edge cases.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel plan against the register calculator: what the calculator
 // writes decodes back to the frequencies it reports, and damaged entries
 // are flagged, never decoded into a number that looks real.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // View, "Channel Plan..." against a virtual module that holds the lower
 // reset table: read from the module (and cancelled), from an image, from
 // the tables the program writes, and saved as CSV.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // daxo-cli against the virtual module: the ports it lists, commands, memory
 // images and profiles end to end, the faults a production line meets, and
 // what it says to a wrong command or file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // daxo-cli and daxo-module-sim describe themselves from one source: the
 // command table (cli_table.h) makes the help and the parser, and the
 // manual pages' SYNOPSIS, OPTIONS and JSON examples are held to it here;
@@ -207,7 +208,8 @@ TEST(CliInterfaceTest, VersionAndUsageErrorsInOneLine) {
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(std::regex_match(
       version.output,
-      std::regex("daxo-cli 2\\.03 \\(build ([0-9a-f]{7,}(\\+modified)?|unknown)\\)\n")))
+      std::regex("daxo-cli 2\\.03 \\(build ([0-9a-f]{7,}(\\+modified)?|unknown)\\)\n"
+                 "Licence: GPL-3\\.0-or-later [^\n]*\n(.+\n)+")))
       << version.output;
 
   const struct {
@@ -246,7 +248,7 @@ TEST(CliInterfaceTest, VirtualModuleHelpAndManualPageListTheSameOptions) {
   std::set<std::string> helped;
   std::istringstream lines(help.output);
   for (std::string line; std::getline(lines, line);) {
-    static const std::regex entry("^  (?:-[a-z], )?(--[a-z-]+).*");
+    static const std::regex entry("^  (?:-[a-zA-Z], )*(--[a-z-]+).*");
     std::smatch option;
     if (std::regex_match(line, option, entry)) helped.insert(option[1]);
   }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // daxo-cli --json against the virtual module: every command, as it goes
 // well and as it fails, prints only events of the one schema (the manual
 // page's "JSON EVENTS", cli_json_schema.h) and ends with exactly one

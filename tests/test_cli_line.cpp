@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // daxo-cli on lines that misbehave: one that never falls quiet, an
 // interrupt in the middle of a write, bytes left waiting on the line by an
 // earlier run, and a slow line with a short write pace.

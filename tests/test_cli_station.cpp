@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // daxo-cli working several virtual modules at once: every module
 // programmed and verified in one run, a silent one failing alone, the
 // station report's rows, the faults found before any module is touched,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every command the lists of the Simple Settings page and the memory jobs send.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Communication Mode page and the hidden port controls, against virtual
 // modules on real ptys.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file damaged in every way: the program always starts and
 // reaches a usable window (the settings dialog may be shown first).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hidden "Custom Frequency Settings" page against the virtual module.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults of the line and of the module, injected through the virtual
 // module: unplugged in the middle of each loop, wrong, late, short and
 // unasked answers. The program keeps running, ends what cannot go on, shows

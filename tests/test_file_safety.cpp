@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file items' reads and writes (common/whole_file) and the traffic
 // record's start, on real files: a failed write keeps the file it would
 // have replaced, special files are never replaced and never read without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sustained flood of random bytes from the line for 30 s while commands
 // and a write job run: the program neither crashes nor hangs (the main
 // thread answers within a second throughout, however busy the machine),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log's text search: the skipping matcher finds exactly what a plain
 // byte-by-byte search finds, first and last, within any range.
 #include <gtest/gtest.h>

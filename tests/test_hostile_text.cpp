@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile text in every text box: very long, control characters, bytes
 // beyond ASCII and printf directives. Messages and commands carry the text
 // as data; what the pages send goes on the wire byte for byte; nothing

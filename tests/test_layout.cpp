@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every control of the pages a user can see, drawn at the window's fixed
 // size in the fonts this machine has: no caption or current item is wider
 // than its control, no two visible controls overlap, and none reaches

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The activity log's view: its exact text arriving in pieces, selection and
 // copy with the mouse and keys, and following the end of a long log.
 #include <gtest/gtest.h>

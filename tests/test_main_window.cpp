@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window shell: caption, pages, timers, menu, start-up and shutdown.
 #include <gtest/gtest.h>
 

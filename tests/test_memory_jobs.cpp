@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Module memory access against the virtual module: the read-all loop, the
 // write jobs for echoing and transmit-only modules, and their faults.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes the program writes into the module's memory: custom baud rate,
 // group identifier and channel table, against their worked examples.
 #include <gtest/gtest.h>

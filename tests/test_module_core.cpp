@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module core without a window: its memory loops stepped tick by tick
 // by the test (manual tickers), against the virtual module or a pty that
 // answers exactly when the test says so, with every report recorded.

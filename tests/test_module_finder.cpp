@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module search on lines that never fall quiet: every try ends on its
 // own bounds with nothing found and flat memory, and Stop ends the search
 // while a try waits on such a line.

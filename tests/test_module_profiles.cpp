@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Module profiles from the window (File, "Save Module Profile..." and "Apply
 // Module Profile..."): a round trip through a file, the same bytes on the
 // wire as the command line, and what the user is told when it goes wrong.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sending without an open port, as a user meets it: the first-run dialog
 // left with Cancel, or the module unplugged. Nothing is logged as sent that
 // never left, and the user is told once why and how to choose a port.

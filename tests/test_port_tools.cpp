@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding and keeping the module against virtual modules: port
 // descriptions and fixed names, Find Module, and the automatic reconnect
 // after a pulled and replugged adapter.

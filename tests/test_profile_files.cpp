@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memory images (Intel HEX) and module profiles (JSON): what they read and
 // write, and the line and wording of every fault a user may make.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive thread's delivery rules through real pseudo-terminals.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Collecting received text between the receive thread and the flushes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Register listings and fixed channel tables against their worked examples.
 #include <gtest/gtest.h>
 

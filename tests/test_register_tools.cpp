@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register tools of the hidden "DAXO Settings" page against the
 // virtual module: the texts they show and what they write.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SerialComms through real pseudo-terminals: states, messages, exclusive
 // access, line settings as texts, SetPort carry-over and writes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial settings dialog and the stored port settings, driven as a user
 // would through scripted dialogs, against virtual modules on real ptys.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program on a machine others use too: ports released for the next
 // user, the settings file's special files left as they are, code loaded
 // only from where it belongs, reports that lose no rows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Simple Settings page end to end: what each control sends through a
 // real pty to the virtual module, and the activity log it leaves.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The optional status line against the virtual module and its faults: with
 // View, "Show Status" off the status bar stays empty; on, it says which port
 // is open and how the last command or job ended.

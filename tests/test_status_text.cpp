@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status line's texts: jobs of each kind and ending, and the port's
 // state as its tap reports it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command list: order, cursor and Clear as its one user relies on.
 #include <gtest/gtest.h>
 

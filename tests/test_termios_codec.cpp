@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mapping of line settings onto termios2, for every setting a real
 // serial line can take, including those a pseudo-terminal cannot.
 #include <asm/termbits.h>

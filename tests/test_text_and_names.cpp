@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pure helpers: whole-number conversion and port-name resolution.
 #include <gtest/gtest.h>
 #include <pwd.h>

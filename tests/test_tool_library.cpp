@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool libraries: found in the build tree, loaded once, and every
 // failure said in words a port's description can carry.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The traffic record's rows, and how it stops on a file it cannot write;
 // the link test's account of texts sent and returned.
 #include <gtest/gtest.h>

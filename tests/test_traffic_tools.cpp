@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own tools against the virtual module: the traffic record,
 // the activity log's menu (Save Log As, Find, Follow New Text) and the link
 // test's statistics.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command transaction against real ptys: a virtual module, or a script
 // of bytes where a module must misbehave in a precise way.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual module's behaviour on the wire, seen from the program's side
 // of a real pseudo-terminal.
 #include <fcntl.h>

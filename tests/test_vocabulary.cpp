@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared vocabulary: hex texts, the report tables with their machine
 // codes, and the module types.
 #include <gtest/gtest.h>

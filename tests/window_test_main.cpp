@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GoogleTest entry for the window suites: one application object for the
 // whole run, on the offscreen platform, with every message box scripted.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the README's screenshots of the visible pages, offscreen, against
 // the virtual module: "Simple Settings" after a few commands, its log with
 // time stamps and with received bytes as hex, "Advanced

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private settings folder holding a port stored by an "earlier run", so
 // that a main window built now opens that port at start without asking.
 // The folder is removed again at the end.

@@ -1,6 +1,7 @@
 ; The Windows installer of the evaluation software (NSIS, made by
 ; scripts/windows-build): the programs and what they load into Program
-; Files, a Start-menu entry, an entry in Apps and Features, and an
+; Files (with the program's licence, LICENSE.txt, and Qt's beside its
+; DLLs), a Start-menu entry, an entry in Apps and Features, and an
 ; uninstaller that removes exactly the files it installed.
 ; Silent: daxo-eval-VERSION-win64-setup.exe /S [/D=FOLDER]; uninstall.exe /S.
 ; The user's settings (HKEY_CURRENT_USER\Software\DAXO\Eval) are the user's
@@ -26,8 +27,12 @@ VIAddVersionKey "CompanyName" "DAXO"
 VIAddVersionKey "FileDescription" "${PRODUCT} setup"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
-VIAddVersionKey "LegalCopyright" "DAXO"
+VIAddVersionKey "LegalCopyright" "Copyright (C) 2026 DAXO. GPL-3.0-or-later"
 
+; The licence is shown, not agreed to: the GPL asks no acceptance for use.
+LicenseData "${LICENSE}"
+LicenseText "The program is free software under the GNU General Public License, version 3 or later." "Next >"
+Page license
 Page directory
 Page instfiles
 UninstPage uninstConfirm

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: a QApplication whose event delivery catches the
 // exceptions that escape an event handler (conversion errors and the like)
 // and shows their message in a box, after which the program goes on.

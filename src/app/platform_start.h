@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the application's start needs from the platform: whether there is a
 // display to draw on, and the set-up that can run while the toolkit
 // connects to it. One implementation per platform (platform_start_*.cpp).

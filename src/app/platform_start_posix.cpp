@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linux: the display comes from the environment; the fonts from Fontconfig.
 #include <fontconfig/fontconfig.h>
 

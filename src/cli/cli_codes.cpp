@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_codes.h"
 
 #include "core/outcome_words.h"

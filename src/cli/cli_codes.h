@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machine codes of the command line's JSON events: one function per
 // report enum, each a kebab-case word a script can compare, taken from the
 // `code` column of core/outcome_words.h.

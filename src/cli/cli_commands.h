@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands of daxo-cli, each run with its options checked against the
 // command table (cli_table.h). Each returns the exit status: 0 all
 // confirmed, 1 something was not, 2 a usage, file or port error; what it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CliInterrupt: Ctrl-C (SIGINT), SIGTERM and SIGHUP for the command line
 // (cli_interrupt_posix.cpp; cli_interrupt_win32.cpp for the console events).
 //

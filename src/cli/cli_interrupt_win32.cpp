@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CliInterrupt on Windows: Ctrl-C and Ctrl-Break (or the console closing)
 // reach a handler that the system runs on a thread of its own. It notes the
 // event and posts the callback to the main thread's event loop; a second

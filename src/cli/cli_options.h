@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's words taken apart: the command, its options and its
 // other words, each option checked against what the command takes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CliOutput: where a report's lines, JSON events and progress go. The
 // terminal's streams for one module (StreamOutput); a station's shared
 // output, which names the port, for several at once (cli_station.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CliReport: what the command line prints as an operation goes: plain lines
 // on standard output, or with --json one JSON object per line per event,
 // ending with exactly one "result" (the manual page's "JSON events" lists

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CliSession: what every command but "ports" shares: its checked options,
 // the report and the link to the module. Every call into ModuleProgrammer
 // is made here, so that how an operation is run (and waited for) is one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A station run: one command on several modules at once, each on its own
 // port (--port given several times, --ports COM5,COM6,...), or on one with
 // a station report (--report FILE.csv).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station report: one CSV row per module a run worked on (RFC 4180:
 // fields quoted where they hold a comma, a quote or a line end, rows ended
 // by CR LF; UTF-8), under the header

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_table.h"
 
 #include <algorithm>
@@ -141,7 +142,7 @@ std::string CliHelp() {
   std::string text =
       "usage: daxo-cli COMMAND [OPTIONS] [WORDS]\n"
       "       daxo-cli COMMAND --help     the command's options\n"
-      "       daxo-cli --version\n"
+      "       daxo-cli -V | --version     the version and the licence\n"
       "commands:\n";
   for (const CliCommandEntry& command : CliCommands()) {
     std::string name = "  " + command.name;

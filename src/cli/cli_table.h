@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's one description of itself: every command with its
 // words, its options and a line of help. The parser takes each command's
 // options from it, `daxo-cli --help` and `daxo-cli COMMAND --help` are made

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // daxo-cli: the program's command line, without a window or a display: the
 // ports, one command, the module's memory as Intel HEX, module profiles and
 // the memory settings of the window's buttons, with the same bytes on the
@@ -23,8 +24,8 @@
 #include "cli/cli_session.h"
 #include "cli/cli_station.h"
 #include "cli/cli_table.h"
-#include "cli/cli_version.h"
 #include "common/message_boxes.h"
+#include "common/program_version.h"
 #include "production/result_text.h"
 
 namespace {
@@ -64,8 +65,8 @@ int Run(const std::vector<std::string>& args) {
     std::fputs(CliHelp().c_str(), stdout);
     return 0;
   }
-  if (args[0] == "--version") {
-    std::printf("%s\n", CliVersionText().c_str());
+  if (args[0] == "--version" || args[0] == "-V") {
+    std::fputs(VersionText("daxo-cli").c_str(), stdout);
     return 0;
   }
   const CliCommandEntry* command = FindCliCommand(args[0]);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text-to-number conversions with the program's conversion errors.
 //
 // Settings, command arguments and register values travel as texts. A text

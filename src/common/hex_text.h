@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hex texts as the program writes them everywhere: upper-case digits, at
 // least two ("0A", "3F"), a wider value with all of its digits ("1A0").
 // Commands, the memory image, listings, messages, records and the command

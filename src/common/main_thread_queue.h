@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MainThreadQueue: work handed from any thread to the main thread, run
 // there in the order posted.
 //

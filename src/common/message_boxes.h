@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one seam through which the program shows message boxes.
 //
 // No handler talks to a widget toolkit's message box directly: it calls

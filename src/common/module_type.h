@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module types of the "Module Type:" choice. The type decides how a
 // command is sent (an echoing module confirms it; a transmit-only one
 // cannot, and gets a delayed "ACK") and how memory is written. The values

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ReadTime: when the calling receive thread last read bytes from its port.
 //
 // A receive thread stamps the time once per read; a hook that it then calls

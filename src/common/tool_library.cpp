@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool libraries, each loaded once, on either platform.
 #include "common/tool_library.h"
 

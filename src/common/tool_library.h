@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parts of the program kept in libraries of their own and loaded when first
 // needed: the charts (Qt Charts and the OpenGL libraries it brings) and a
 // port's USB details (Qt Serial Port and the system's device database). A

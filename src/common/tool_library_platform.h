@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What tool_library.cpp asks of the platform (tool_library_posix.cpp,
 // tool_library_win32.cpp): to find and load a tool library, and to look up
 // an address in one it loaded. Not for use elsewhere.

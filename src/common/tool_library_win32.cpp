@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows form of the tool libraries: DLLs in the program's own folder,
 // loaded by their full path. Their own dependencies (the Qt DLLs beside
 // them) are looked for in that folder and the system's, never in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parts of whole-file reading and writing that are the same on every
 // platform; the platform's calls are in whole_file_posix.cpp or
 // whole_file_win32.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole files read and written in one call, for the window's and the
 // command line's file items. Each returns "" on success, or the path and
 // the system's reason ("x.json: No such file or directory").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-file reads and writes on Windows: the same promises as on POSIX
 // (a temporary file beside the target, renamed over it only once every byte
 // is written and flushed; only regular files read, within a bound), with the

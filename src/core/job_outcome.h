@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a front end tells the user when a write job ends with bytes that the
 // module did not confirm: how many it confirmed of how many, the first few
 // addresses that failed and why, and where the job stopped.

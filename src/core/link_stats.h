@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LinkStats: the sending side's account of a link test. Each text the page
 // sends is numbered; the bytes the main port receives are searched for it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The memory loops: the read-all loop, the write job and the blind write
 // job, one step per tick, between EepromImage and the module, with the
 // record of what each byte came to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sending single commands (the transaction for echoing modules, the blind
 // procedure with a delayed "ACK" for transmit-only ones), the watchdog and
 // the memory image.

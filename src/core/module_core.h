@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ModuleCore: one conversation with a module, without a window.
 //
 // It owns what the conversation needs: the command transaction in flight

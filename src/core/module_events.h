@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ModuleEvents: what the module core reports about its memory loops, for a
 // front end to show (the window's progress bars, listing and messages; the
 // command line's output).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words for the core's reports: one table per enum, one row per value.
 // Where two places word a report differently (the window's result box, the
 // status line, the command line, a programming run's result), their columns

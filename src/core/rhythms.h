@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rhythms a module is driven at: the window's timers tick at them, a
 // program without a window (ModuleLink) drives its core at the same ones,
 // and the programmer's reads and the command line's default write pace

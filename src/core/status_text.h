@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // StatusLine: the one-line summary a front end may show of the connection,
 // the last command's end, the running or last memory job and the traffic
 // record, built from the reports of the port and the module core.

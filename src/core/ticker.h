@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ticker: what the module core needs of a timer. The window hands it its
 // QTimers (QTimerTicker); a test hands it a ManualTicker and calls the
 // core's tick operations itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TrafficRecord: every byte the ports write and read, to a CSV file.
 //
 // Header "time,port,direction,hex,text"; one row per write, per batch read

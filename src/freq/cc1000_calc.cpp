@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "freq/cc1000_calc.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CC1000_Calc: the register values of the module's CC1000 transceiver for a
 // wanted radio frequency.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two built-in sets of ten channel frequencies (MHz) that a lower-band
 // module can be given back, and the offset added before their registers
 // are computed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ChannelPlanWindow: View, "Channel Plan...": what the ten channels of a
 // channel table are on, as a table (receive and transmit frequency, the
 // receive oscillator's side, both dividers, whether the entry is one the

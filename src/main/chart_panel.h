@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ChartPanel: a chart of point series against value axes. The window keeps
 // what the chart shows (a ChartModel) and hands it over whole; the panel
 // draws it with Qt Charts, which lives in the tool library daxo_charts and

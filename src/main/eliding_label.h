@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ElidingLabel: a one-line label that never cuts its text silently. Where
 // the text does not fit, it is shown cut at the end with "…", and the whole
 // text is always the label's tooltip. text() stays the whole text.

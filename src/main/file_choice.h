@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Asks for a file to write or read, through the modal-dialog seam (so tests can
 // answer it): the toolkit's own save dialog, which asks before replacing a
 // file.

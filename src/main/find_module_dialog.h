@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FindModuleDialog: "Find Module", the search for a module whose port or
 // rate is not known. It tries every port that opens at each UART rate of
 // the module's command set with the version query (ModuleFinder, on a

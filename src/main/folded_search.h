@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FoldedSearch: finds a needle in a long text, ignoring case by a folding
 // table (each byte to the byte it is compared as), in one pass.
 //

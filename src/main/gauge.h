@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TCGauge: a painted gauge with a minimum, a maximum and a progress, shown
 // as a filled bar with its percentage. Progress outside the range shows as
 // the nearest end.

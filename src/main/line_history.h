@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LineHistory: Enter and a history for a one-line box that sends what it
 // holds, as a serial terminal's input line does. Enter clicks the box's send
 // button; every text the button sends is kept (at most kLength, none twice

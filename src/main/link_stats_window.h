@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LinkStatsWindow: "Link Test Statistics", the sending side's account of
 // the link test: texts sent, returned and lost, the last, median and worst
 // round trip, and a chart of round trip and loss over the texts. "Reset"

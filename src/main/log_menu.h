@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LogMenu: the activity log's context menu. It keeps the box's own items
 // ("Copy", "Select All") and adds "Save Log As..." (the log's exact bytes),
 // "Find..." (Ctrl+F: a small window beside the log with next and previous,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LogView: a read-only log whose model is its exact text: the bytes as
 // logged (CR LF, lone CR or LF, tabs and other control bytes). It shows
 // line breaks as lines and other control bytes as their hex value in a

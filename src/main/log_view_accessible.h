@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LogViewAccessible: what assistive technology (screen readers, tools that
 // drive the window through accessibility) reads from a LogView: its text as
 // shown, the caret and the selection, as it reads them from a text box. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes that a text typed by the user puts on the wire: its characters
 // in the module's 8-bit character set (Latin-1), one byte each.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colours of the pages' panels, captions and buttons.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PortWatch: the window's tap on one of its ports. Every byte written and
 // read goes to the traffic record; the port's state changes go to the
 // record and (main port only) to the status line; received batches go,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ProfileProgress: the window's progress while a module profile is saved
 // or applied: a window-modal progress dialog ("ProfileProgress") whose
 // Cancel stops the programmer; what is done is said by the result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // QuietListFonts: while it lives, list controls (QComboBox) do not hear that
 // their font changed.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RadioGroup: a framed group of radio buttons with one selected item,
 // ItemIndex (-1 for none). Items and the selection may be set in the form
 // description ("items", "itemIndex"). Clicked() follows a user's choice.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ReceivedText: what one port has received and not yet shown, shared by the
 // port's receive thread (the hook adds bytes) and the main thread (the
 // countdown timer and the flush). No widgets: the flush is the caller's.

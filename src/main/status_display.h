@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // StatusDisplay: the optional status line of the main window.
 //
 // View, "Show Status" (ShowStatus1, off by default, kept in the settings

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TextMemo: a multi-line text box whose model is its exact text: the bytes
 // as received or written (CR LF, lone CR or LF, tabs and other control
 // bytes), never the toolkit's rendering of them. It renders line breaks as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "main/tform1.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TForm1: the main window. It owns what the pages share (the ports, the
 // memory image and the job counters) and its eight timers; each page's
 // handlers live in a source file of their own (tform1_<page>.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Advanced Configuration page ("Advanced Settings"): the group
 // identifier, the custom baud rate with its hidden calculator, and the
 // module frequency reset with "Calibrate". Each writer puts its bytes into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sending single module commands: the handlers forward to the module core,
 // which runs the transaction for echoing modules and the blind procedure
 // with a delayed "ACK" for transmit-only ones.

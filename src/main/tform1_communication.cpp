@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Communication Mode page (the text link test) and the hidden port
 // controls: "Open 2nd Comm" and the "PC Settings" page.
 #include <QCheckBox>

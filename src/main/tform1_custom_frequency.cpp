@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hidden "Custom Frequency Settings" page: one channel's transmit entry
 // from a built-in set, the Kestrin table, and "Set C && M" (on the "In
 // Progress" page), which computes a table for 907 … 916 MHz.

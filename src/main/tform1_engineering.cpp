@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hidden "In Progress" page: fixed commands as direct transactions,
 // "Change Channels", "Read Module Settings", two fixed memory tables and
 // the customer presets.

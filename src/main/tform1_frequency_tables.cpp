@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hidden "Frequency Tables" sub-page: the channel table computed from
 // ten typed channel frequencies, written to a module with a receiver or to
 // a transmit-only one, and the receive current setting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard and the logs' columns: the File menu's keys, the Simple
 // Settings page's tab order, Enter and a history in the two boxes that send,
 // and the tab stops that line up the text after the logs' two prefixes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Module memory access: the controls of the "DAXO Settings" page and the
 // memory loops' timers, forwarded to the module core, which moves the bytes
 // between EepromImage and the module one step per tick.

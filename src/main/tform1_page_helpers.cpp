@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What several pages share: the progress displays a write job fills and
 // the direct transaction. The pages' own handlers live in their files.
 #include <QProgressBar>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's set-up that needs only its form: how each page looks
 // and what its lists hold at start, defined in the page's own source file.
 // Called once, from the window's construction (FillCustomBaudList from

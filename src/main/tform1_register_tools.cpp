@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register tools of the hidden "DAXO Settings" page: "Set Frequency"
 // shows one frequency's registers, "Load New Settings" and the channel scan
 // list a table as assembler source and write it to the module.

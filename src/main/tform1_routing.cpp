@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Receive routing and the activity log: the receive hooks collect what the
 // ports receive, and the flushes show it on the page that is showing.
 #include <QTabWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Simple Settings page: five lists with their "Update" buttons, the
 // typed command and the module type, every command through SendCommand.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own tools beside the window's pages (src/main/tools/): the
 // window builds them once and hands them a ToolContext, never itself.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UpDown: a pair of arrow buttons that step a whole-number position within
 // its range and write it into an associated edit box.
 #pragma once

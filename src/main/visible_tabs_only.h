@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VisibleTabsOnly: keeps the mouse wheel and a tab bar's keys (arrows,
 // Home, End) on the tabs that show. Left to themselves they would also step
 // onto hidden pages; this filter takes those events and steps over every

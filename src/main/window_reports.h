@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WindowReports: shows what the module core reports in the window: the
 // read-all listing in Memo1 and the write jobs' progress in ProgressBar2
 // and CGauge3, and a write job that ends with bytes the module did not

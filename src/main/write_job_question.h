@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The question asked before something that would cut a running write job
 // short (Exit, Find Module): leaving then would leave a half-written table
 // in the module, so the user decides.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel plan: what the ten channels of a module's channel table are
 // on. The inverse of the register calculator: an entry's frequency word and
 // reference divider give back the frequency the synthesiser makes, and from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel table's bytes as the module memory holds them, computed with
 // the CC1000 register calculator from ten channel frequencies (MHz). Each
 // function returns hex texts ("3F") in address order from the address it

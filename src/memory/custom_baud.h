@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module's custom UART baud rate and group identifier, as the bytes of
 // its memory that hold them.
 //

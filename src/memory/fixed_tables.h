@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Channel tables and byte tables built into the program, as the module
 // memory takes them (layout in memory_map.h).
 #pragma once

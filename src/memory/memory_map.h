@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the module keeps what the program writes into its 256-byte memory.
 // Every writer of these bytes takes its addresses from here.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engineers' register listings: channel tables computed with the
 // CC1000 calculator and written out as microcontroller assembler source
 // ("de" data lines), together with the slot texts that go to the module.

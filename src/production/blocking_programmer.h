@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BlockingProgrammer: the programmer's operations run to their end, for a
 // program without a window (the command line). Each call starts the
 // operation and runs an event loop of its own until the operation says it

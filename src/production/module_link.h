@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ModuleLink: a port and a module core driven by timers of their own, for a
 // program without a window (the command line, tests, benchmarks). Its port
 // is bound to its core's transaction state (TransactionState::BindPort), so

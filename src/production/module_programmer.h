@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ModuleProgrammer: whole operations on one module over a ModuleCore (send a
 // command and wait for its end, write bytes, read them back, apply a
 // profile), for the command line and the window alike, so that both send

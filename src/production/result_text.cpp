@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "production/result_text.h"
 
 #include "core/outcome_words.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words for what a programming run came to, shared by the command
 // line's output and the window's result box.
 #pragma once

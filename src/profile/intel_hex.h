@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memory images as Intel HEX, the text format that EEPROM tools read and
 // write: one record per line, ":" then byte count, 16-bit address, record
 // type, data and a checksum, all as hexadecimal pairs.

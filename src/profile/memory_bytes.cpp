@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "profile/memory_bytes.h"
 
 std::vector<AddressRun> Runs(const MemoryBytes& bytes) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MemoryBytes: some bytes of a module's 256-byte memory, by address. Only
 // the addresses present are meant; the rest is left as the module holds it.
 #pragma once

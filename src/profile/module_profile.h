@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ModuleProfile: how one module is set up, to be given to others alike: the
 // commands to send in order and the memory bytes to write.
 //

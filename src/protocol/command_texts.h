@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module's command vocabulary: every command text the pages send, built
 // from a list position or from an address and a value. Pure functions; the
 // lists' item texts live here too, so that what a list shows and what it

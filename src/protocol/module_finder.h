@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ModuleFinder: looks for a module on the ports at the rates it can use.
 //
 // For each port and each UART rate of the module's command set it opens

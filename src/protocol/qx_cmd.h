@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // QX_CMD: one command transaction with an echoing module.
 //
 // Start installs TransactionHook on the port, writes the command and logs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // QX_TaskList: an ordered list of command texts with a read cursor.
 // Add appends, Next hands the texts out in the order added, Rewind starts
 // over. Clear empties the list but leaves the cursor where it stood, so a

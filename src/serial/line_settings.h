@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line-settings and time-out records of one serial port, as plain values.
 //
 // SerialComms keeps a cached LineSettings and changes single fields of it;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seam through which the program shows modal dialogs. The default runs
 // the dialog's own modal loop; tests install one that drives the dialog
 // from a script, so no test can hang on a modal window.

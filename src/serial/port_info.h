@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a COM name stands for: the ports-folder entry or default-table device
 // it resolves to, the device behind any links, and for a USB adapter its
 // maker, product and serial number (from the system's device database,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows form of the port descriptions: the device a COM name opens, what
 // the system's device namespace says it is (QueryDosDevice), and for a USB
 // adapter its maker, product and serial number (the tool library

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Port names: the program speaks of ports as "COM1" … "COM100"; this module
 // says which device each name stands for.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linux forms of the port names: the ports directory and the default table.
 #include <pwd.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows forms of the port names: "COMn" is the device "\\.\COMn". The
 // ports directory is only for tests ($DAXO_PORT_DIR): an entry "port-COMn"
 // there, a text file, holds the device name to use instead. ("COM1" …

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PortTap: sees what passes a port, for a traffic record and a status line.
 //
 // A SerialComms hands its tap every write it accepts, every batch its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A USB serial adapter's maker, product and serial number, read through Qt
 // Serial Port (and with it the system's device database) in the tool
 // library daxo_port_usb, loaded the first time a port is described.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool library daxo_port_usb: a USB adapter's details from Qt Serial Port.
 #include <QSerialPortInfo>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/port_writer.h"
 
 #include "common/message_boxes.h"

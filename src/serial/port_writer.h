@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PortWriter: puts a port's writes on the line without making the caller
 // wait for transmission.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a port's receive thread reads at every pass: the chunk size and the
 // hook, each an atomic replaced whole, plus the waker that tells a waiting
 // thread to look at them again.

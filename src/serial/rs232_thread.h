@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RS232RXThread: the one reader of an open serial port.
 //
 // It blocks in the device's Wait() on the port and on the control's waker.

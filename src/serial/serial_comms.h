@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SerialComms: one serial port of the program, opened by name for exclusive
 // use, with fixed time-outs, line settings read and changed as the texts the
 // settings dialog lists ("19200", "8", "1.5", "HARDWARE"), writes, and the

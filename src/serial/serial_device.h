@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One open serial device: the thin layer between SerialComms and the
 // operating system, one file per platform chosen in CMake:
 // serial_device_posix.cpp (termios) and serial_device_win32.cpp (Win32

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linux realisation of SerialDevice on termios2, so that any rate (14400,
 // 28800, 56000 …) can be set and read back exactly through BOTHER; the
 // record mapping itself is in termios_codec.cpp.

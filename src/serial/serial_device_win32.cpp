@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows realisation of SerialDevice on the Win32 communications
 // functions: the port opened exclusively and overlapped, the line record as
 // a DCB (LineSettings uses its fields and encodings), and waits in

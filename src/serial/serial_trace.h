@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tracing of the serial layer, off by default; switch it on with
 // QT_LOGGING_RULES="daxo.serial.debug=true".
 #pragma once

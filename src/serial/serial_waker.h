@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SerialWaker: wakes a thread that waits on a serial device.
 //
 // A thread blocked in SerialDevice::Wait returns when the waker it passed

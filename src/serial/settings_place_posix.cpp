@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the settings store lives on Linux: an INI file below ConfigHome().
 //
 // Qt's store would open the file itself: a read of a FIFO waits for ever

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the settings store lives on Windows: the registry, where Qt's native
 // format puts organisation "DAXO", application "Eval" for the user.
 #include <QSettings>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stored settings of a port, in the per-user settings store.
 //
 // A key path such as "Software\DAXO\Eval\RS232_1" is kept as the group

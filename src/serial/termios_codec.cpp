@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/termios_codec.h"
 
 #include <asm/termbits.h>  // termios2; must not meet <termios.h> in this file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mapping between the program's LineSettings record and Linux's
 // termios2, kept apart from the device so that it can be checked for every
 // setting, also those a pseudo-terminal cannot take (it forces 8 data bits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TRS232Form: the modal dialog in which the user chooses the main port and
 // its line settings, and LoadAndOpen, the start-up routine that opens the
 // port from the stored settings (or, on a first run, stores defaults and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON events of daxo-cli --json, as the manual page's "JSON EVENTS"
 // section documents them: each event's fields, the kinds of value each may
 // hold, and the codes a code field may take. CheckCliEvent says what is

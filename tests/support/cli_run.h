@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the installed-style daxo-cli (DAXO_CLI) with a ports folder of the
 // test's own, as a production script would, and collects what it printed.
 #pragma once

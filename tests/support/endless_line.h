@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EndlessLine: the far end of a pseudo-terminal that never falls quiet, as a
 // module passing on radio text without a pause, or a flood. Given a text
 // to echo, it stays silent until the program has written that text, echoes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file's bytes, whole, for tests that check what was written ("" when it
 // cannot be read).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Receive hooks are plain functions, so tests record deliveries in one
 // global recorder: every hook call's bytes (with the zero byte that follows
 // them), its count and its thread.

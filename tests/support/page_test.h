@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture of the tests of the pages that write the module's memory: a
 // window with a virtual module, and what those tests ask of both.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A message-box seam for tests: records every box and answers it from a
 // script (default: "Ok" or "Yes"), so no test can block on a window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A modal-dialog seam for tests: each Exec shows the dialog (so its show
 // handler runs), runs the next script on it, as a user would act, and
 // returns its result without a modal loop. A dialog that a script leaves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files that are not plain files, made in a test's folder, and a real write
 // failure: what the file items meet when a user picks a FIFO, a device or a
 // full disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A virtual module stored as the port of the last run: a window built now
 // opens it at start, without a dialog. WindowWithModule is the fixture of
 // the page tests; the option helpers name the modules they use.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The environment every test executable starts in, set before main (and so
 // before any application object): a private configuration home and ports
 // directory, no default port table, the offscreen platform. A value set by

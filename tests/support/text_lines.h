@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lines of a text whose lines each end with "\r\n" (a lone "\r" stays
 // inside its line).
 #pragma once

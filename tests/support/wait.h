@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bounded waits for window tests: the event loop runs while waiting, so
 // queued work and timers get done; a condition that never holds fails the
 // test after the time-out instead of hanging it.

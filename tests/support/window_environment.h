@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a window test needs around it: a private settings file and ports
 // directory (no default port table), scripted message boxes and dialogs.
 // On Windows the settings are the registry's program key, emptied before

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window tests reach inside the window, in one place: the module
 // core's memory image, transaction and loop counters, the timers that
 // drive the loops and the displays, and the program's own tools. When these

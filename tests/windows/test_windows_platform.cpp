@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the Windows build does its own way, run under wine: the port
 // settings are values of the program's registry key, the tool libraries
 // load from the program's own folder and nowhere else, and a port is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // win32-serial-check: checks the serial layer's Windows form on a COM port
 // where the virtual module answers (scripts/windows-test runs it under wine,
 // with the port mapped to the module's pseudo-terminal).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool library daxo_charts: ChartPanel drawn with Qt Charts.
 #include <QChart>
 #include <QChartView>

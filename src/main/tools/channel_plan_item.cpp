@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "main/tools/channel_plan_item.h"
 
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ChannelPlanItem: View, "Channel Plan...": the window that shows what the
 // ten channels of a channel table are on, fed from the module through the
 // window's core, from the "Frequency Tables" boxes, or from files and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LinkTestTool: the sending side's account of the Communication Mode link
 // test and View, "Link Test Statistics...". Every text the page sends is
 // counted before it is written; while texts wait to come back, the main

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PortTools: finding and keeping the module. File, "Find Module..." tries
 // every port at every rate the module can use and opens the chosen one;
 // "Reconnect Automatically" (kept in the settings store's "Reconnect"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ProfileItems: File, "Save Module Profile..." reads the whole memory into
 // a profile file; "Apply Module Profile..." sends a profile's commands,
 // writes its bytes and reads them back. Both run the same programmer as

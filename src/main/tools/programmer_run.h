@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ProgrammerRunner: the production programmer on the window's own module
 // core, one operation at a time, each with a progress window whose Cancel
 // stops it: what the profile items and the channel plan's "Read From

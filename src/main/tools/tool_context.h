@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ToolContext: what the program's own tools (the traffic record, the link
 // test's account, Find Module and reconnect, the profile items, the channel
 // plan) get of the main window. No tool sees the window class: each takes

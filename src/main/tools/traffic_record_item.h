@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TrafficRecordItem: File, "Record Traffic..." (checked while a record
 // runs). It owns the traffic record that both ports' watches write to, starts
 // it on a chosen file (or on --record's), makes it reach its file at least

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "main/tools/window_tools.h"
 
 #include <QMainWindow>
@@ -6,6 +7,7 @@
 #include "main/log_menu.h"
 #include "main/port_watch.h"
 #include "main/status_display.h"
+#include "main/tools/about_item.h"
 #include "main/tools/hex_view_item.h"
 #include "main/tools/link_test_tool.h"
 #include "main/tools/port_tools.h"
@@ -38,6 +40,7 @@ WindowTools::WindowTools(const ToolContext& context, ChannelPlanItem::BoxTable b
   profiles = std::make_unique<ProfileItems>(context, *programmer);
   channelPlan =
       std::make_unique<ChannelPlanItem>(context, *status->View1, *programmer, std::move(boxTable));
+  about = std::make_unique<AboutItem>(context.window);
 }
 
 WindowTools::~WindowTools() = default;

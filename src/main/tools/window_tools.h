@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WindowTools: the program's own tools beside the window's pages, one
 // object each. The window builds them once, with a ToolContext, and hands
 // the page handlers what they need of them (the link test's account, the
@@ -12,6 +13,7 @@
 #include "main/tools/channel_plan_item.h"
 #include "main/tools/tool_context.h"
 
+class AboutItem;
 class HexViewItem;
 class LinkTestTool;
 class LogMenu;
@@ -44,4 +46,5 @@ struct WindowTools {
   // View, "Show Received Bytes As Hex", and the hex escapes of the text
   // sent; made by the window, which knows the views and the page.
   std::unique_ptr<HexViewItem> hexView;
+  std::unique_ptr<AboutItem> about;  // Help, the last menu
 };
