@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/csv_field.h"
 
 std::string CsvField(const std::string& text) {

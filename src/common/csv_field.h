@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One field of a CSV row (RFC 4180), as every file the program writes in
 // CSV has it: the traffic record, the station report and the channel plan.
 #pragma once

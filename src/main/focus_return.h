@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FocusReturn: where the keyboard goes back to when a window the program
 // showed for a while (a progress window) closes: the window that was active
 // when it opened, and the control that had the focus there. Left to itself,

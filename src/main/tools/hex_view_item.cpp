@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "main/tools/hex_view_item.h"
 
 #include <QAction>

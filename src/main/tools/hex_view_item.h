@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HexViewItem: View, "Show Received Bytes As Hex" (off by default, kept in
 // the settings store's "View" group as "ReceivedAsHex"): the activity log's
 // received bytes and Communication Mode's RX window show as hex with their
