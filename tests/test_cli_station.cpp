@@ -97,9 +97,11 @@ TEST_F(CliStationTest, EveryModuleProgrammedAtOnceAndASilentOneFailsAlone) {
   }
   // Every line but the summary names its port.
   std::istringstream lines(run.output);
-  for (std::string line; std::getline(lines, line);)
-    if (line.find("modules ok") == std::string::npos)
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("modules ok") == std::string::npos) {
       EXPECT_TRUE(std::regex_search(line, std::regex("^(daxo-cli: )?COM[124]: "))) << line;
+    }
+  }
 
   // All four at once, one silent: the other three are written and
   // verified, and its failure is said and filed.

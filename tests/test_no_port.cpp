@@ -115,8 +115,8 @@ TEST(NoPortTest, TheStartSaysWhichPortWhyAndWhereToChoose) {
       {"stored port that did not open", true,
        "PORT:\t\tCOM7 did not open: no device is there. Plug the adapter in, or choose another "
        "port: File, Change RS232 Settings (Ctrl+R).\r\n",
-       "COM7: failed: no such file or directory; choose a port with File, Change RS232 Settings "
-       "(Ctrl+R)"},
+       // the system's words between the two parts ("no such file or directory")
+       "COM7: failed: |; choose a port with File, Change RS232 Settings (Ctrl+R)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,7 +132,16 @@ TEST(NoPortTest, TheStartSaysWhichPortWhyAndWhereToChoose) {
     EXPECT_EQ(form.ui->Memo2->Text(), c.log);
     EXPECT_EQ(form.ui->ChangeRS232Settings1->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
     QLabel* status = Status(form).StatusText;
-    EXPECT_TRUE(WaitFor([&] { return status->text().toStdString() == c.status; }))
+    // The status line's text, with the system's own words (which differ
+    // between systems) where the case has "|".
+    const size_t gap = c.status.find('|');
+    auto fits = [&](const std::string& shown) {
+      if (gap == std::string::npos) return shown == c.status;
+      const std::string before = c.status.substr(0, gap), after = c.status.substr(gap + 1);
+      return shown.size() > before.size() + after.size() && shown.rfind(before, 0) == 0 &&
+             shown.compare(shown.size() - after.size(), after.size(), after) == 0;
+    };
+    EXPECT_TRUE(WaitFor([&] { return fits(status->text().toStdString()); }))
         << status->text().toStdString();
     EXPECT_TRUE(status->isVisibleTo(&form));
   }
