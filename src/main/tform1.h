@@ -214,7 +214,8 @@ class TForm1 : public QMainWindow {
   // its "&": what a job's status names.
   QString ActionCaption() const { return actionCaption_; }
   // The caption of the page showing in PageControl1.
-  QString ActivePageCaption() const;
+  // Whether `page`, one of PageControl1's pages, is the one showing.
+  bool Showing(const QWidget* page) const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -61,7 +61,7 @@ void TForm1::BitBtn6Click() {
 }
 
 void TForm1::Timer8Timer() {
-  if (ActivePageCaption() != "Communication Mode" || !ui->CheckBox5->isChecked()) return;
+  if (!Showing(ui->TabSheet2) || !ui->CheckBox5->isChecked()) return;
   try {
     BitBtn6Click();
   } catch (...) {
@@ -75,7 +75,7 @@ void TForm1::Timer8Timer() {
 // first tick waits for the next whole second from the window's start: the
 // ticks fall where a timer running since then would put them.
 void TForm1::ArmLinkTestTimer() {
-  const bool sends = ui->CheckBox5->isChecked() && ActivePageCaption() == "Communication Mode";
+  const bool sends = ui->CheckBox5->isChecked() && Showing(ui->TabSheet2);
   constexpr qint64 kPeriodMs = 1000;
   if (!sends) {
     Timer8->stop();

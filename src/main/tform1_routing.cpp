@@ -90,16 +90,15 @@ void TForm1::CountDown(ReceivedText& rx, QTimer* countdown, void (TForm1::*flush
   (this->*flush)();
 }
 
-QString TForm1::ActivePageCaption() const {
-  return ui->PageControl1->tabText(ui->PageControl1->currentIndex());
+bool TForm1::Showing(const QWidget* page) const {
+  return ui->PageControl1->currentWidget() == page;
 }
 
-// On any page not named here an entry is dropped, not kept for later.
+// Pages are known by their widget, not their caption. On any page not
+// named here an entry is dropped, not kept for later.
 void TForm1::FlushPort1() {
   for (const LogEntry& entry : Rx1.TakeEntries()) {
-    const QString page = ActivePageCaption();
-    if (page == "Module Settings" &&
-        ui->PageControl2->tabText(ui->PageControl2->currentIndex()) == "Simple Settings") {
+    if (Showing(ui->Settings) && ui->PageControl2->currentWidget() == ui->TabSheet5) {
       const size_t at = ReceivedBytesAt(entry);
       if (at == std::string::npos) {
         ui->Memo2->Append(entry.Prefix + entry.Text + "\r\n");
@@ -108,10 +107,10 @@ void TForm1::FlushPort1() {
                                   "\r\n");
       }
     }
-    if (page == "DAXO Settings") ui->Memo1->Append(entry.Prefix + entry.Text + "\r\n");
+    if (Showing(ui->TabSheet1)) ui->Memo1->Append(entry.Prefix + entry.Text + "\r\n");
     // Only what came from the line reaches the receive window, which may echo
     // it: the program's own log lines never go back on the wire.
-    if (page == "Communication Mode" && entry.FromLine()) {
+    if (Showing(ui->TabSheet2) && entry.FromLine()) {
       ui->RichEdit1->AppendReceived("", entry.Text,
                                     "");  // its change handler runs before the answer
       if (Comms2 && Comms) Comms->WriteText(Answer(entry.Text));
@@ -121,7 +120,7 @@ void TForm1::FlushPort1() {
 
 void TForm1::FlushPort2() {
   for (const LogEntry& entry : Rx2.TakeEntries()) {
-    if (ActivePageCaption() != "Communication Mode") continue;
+    if (!Showing(ui->TabSheet2)) continue;
     ui->RichEdit2->AddLine(entry.Prefix + entry.Text);
     if (Comms2) Comms2->WriteText(Answer(entry.Text));
   }
