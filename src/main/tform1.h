@@ -238,7 +238,6 @@ class TForm1 : public QMainWindow {
   // What several pages share (tform1_page_helpers.cpp).
   void StartProgress(int maximum);
   void StartCustomPageProgress();
-  void StartDirectTransaction(const std::string& command);
   void ConnectHandlers();
   void CreateTimers();
   void FormCreate();

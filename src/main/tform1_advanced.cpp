@@ -87,5 +87,5 @@ void TForm1::Button36Click() {
 void TForm1::Button37Click() {
   // Always with echo check, whatever the module type; replaces a
   // transaction in flight.
-  StartDirectTransaction(commands::Calibrate());
+  core_.SendDirect(commands::Calibrate());
 }

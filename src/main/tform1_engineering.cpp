@@ -28,16 +28,16 @@ void SetUpEngineeringPage(Ui::TForm1& ui) {
 }
 
 // "Fast Ack On"
-void TForm1::Button29Click() { StartDirectTransaction(commands::kFastAckOn); }
+void TForm1::Button29Click() { core_.SendDirect(commands::kFastAckOn); }
 // "Reset Frequency"
-void TForm1::Button34Click() { StartDirectTransaction(commands::Channel(7)); }
+void TForm1::Button34Click() { core_.SendDirect(commands::Channel(7)); }
 // "Sensitivity Test"
-void TForm1::Button35Click() { StartDirectTransaction(commands::kSensitivityTest); }
+void TForm1::Button35Click() { core_.SendDirect(commands::kSensitivityTest); }
 // "Sensitivity Mode"
-void TForm1::Button40Click() { StartDirectTransaction(commands::kSensitivityTest); }
+void TForm1::Button40Click() { core_.SendDirect(commands::kSensitivityTest); }
 // "Set as RS"
 void TForm1::Button2Click() {
-  StartDirectTransaction(commands::MemoryWrite(memory_map::kModuleType, "08"));
+  core_.SendDirect(commands::MemoryWrite(memory_map::kModuleType, "08"));
 }
 
 // "Change Channels"

@@ -21,7 +21,3 @@ void TForm1::StartCustomPageProgress() {
   ui->CGauge3->setMaxValue(memory_map::kChannelTableBytes);
   ui->CGauge3->setProgress(0);
 }
-
-// Sends `command` as a transaction with echo check whatever the module
-// type, replacing the one in flight; no watchdog.
-void TForm1::StartDirectTransaction(const std::string& command) { core_.SendDirect(command); }
