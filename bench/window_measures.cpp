@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "event_loop_probe.h"
 #include "main/log_view.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
@@ -161,15 +162,7 @@ double FloodEventLoopDelayMs(int seconds) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   });
-  auto last = Clock::now();
-  double worstMs = 0;
-  QTimer probe;
-  probe.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    const auto now = Clock::now();
-    worstMs = std::max(worstMs, std::chrono::duration<double, std::milli>(now - last).count() - 10);
-    last = now;
-  });
+  EventLoopProbe probe;
   QTimer commands;
   int sent = 0;
   QObject::connect(&commands, &QTimer::timeout,
@@ -177,7 +170,7 @@ double FloodEventLoopDelayMs(int seconds) {
   const auto end = Clock::now() + std::chrono::seconds(seconds);
   RunUntil(
       [&] {
-        probe.start(10);
+        probe.Start();
         commands.start(200);
         form.Timer3->setInterval(20);
         form.ui->Button36->click();  // the frequency reset's write job
@@ -185,5 +178,5 @@ double FloodEventLoopDelayMs(int seconds) {
       [&] { return Clock::now() >= end; });
   stop = true;
   flood.join();
-  return worstMs;
+  return probe.WorstMs();
 }

@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "event_loop_probe.h"
 #include "main/log_view.h"
 #include "main/tform1.h"
 #include "page_test.h"
@@ -58,16 +59,8 @@ TEST_F(FloodTest, ThirtySecondsOfRandomBytesWhileCommandsAndAJobRun) {
   });
 
   // The main thread's answer: a 10 ms timer's lateness, throughout.
-  auto last = Clock::now();
-  double worstMs = 0;
-  QTimer probe;
-  probe.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    const auto now = Clock::now();
-    worstMs = std::max(worstMs, std::chrono::duration<double, std::milli>(now - last).count() - 10);
-    last = now;
-  });
-  probe.start(10);
+  EventLoopProbe probe;
+  probe.Start();
 
   // A command every 200 ms and the frequency reset's write job.
   QTimer commands;
@@ -89,7 +82,8 @@ TEST_F(FloodTest, ThirtySecondsOfRandomBytesWhileCommandsAndAJobRun) {
                !WriteJobTimer(form_)->isActive();
       },
       10000);
-  probe.stop();
+  probe.Stop();
+  const double worstMs = probe.WorstMs();
 
   EXPECT_GT(sent, 100);
   // Only a hang breaks this bound: a busy machine (a build on both cores)
