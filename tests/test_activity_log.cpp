@@ -22,7 +22,9 @@ namespace {
 
 class ActivityLogTest : public WindowWithModule {
  protected:
-  void Line(const std::string& line) { TForm1::RxHook(line.data(), static_cast<int>(line.size())); }
+  void Line(const std::string& line) {
+    TForm1::LogLine(line.data(), static_cast<int>(line.size()));
+  }
   // Waits until the port-1 countdown has run out and the flush is done.
   bool Flushed() {
     return WaitFor(
@@ -104,13 +106,20 @@ TEST_F(ActivityLogTest, FinishedLinesShowAtOnceAndInOrder) {
 
 void LineFromTheReceiveThread(const char*, int) {
   const std::string line = "RECEIVED:\tQX_CMD#C3";
-  TForm1::RxHook(line.data(), static_cast<int>(line.size()));
+  TForm1::LogLine(line.data(), static_cast<int>(line.size()));
 }
 
 TEST_F(ActivityLogTest, FinishedLineFromTheReceiveThreadReachesTheLog) {
   form_.Comms->SetReceiveHook(&LineFromTheReceiveThread);
   module_.Inject("x");
   EXPECT_TRUE(MemoIs(ui_.Memo2, "RECEIVED:\tQX_CMD#C3\r\n"));
+}
+
+TEST_F(ActivityLogTest, AChunkOfReceivedBytesIsReceivedTextWhateverItsLength) {
+  // A chunk as long as a log line is still received bytes, never taken for one.
+  const std::string chunk = "SENT:\t\tQX_CMD#C3";
+  TForm1::RxHook(chunk.data(), static_cast<int>(chunk.size()));
+  EXPECT_TRUE(MemoIs(ui_.Memo2, "RECEIVED:\tSENT:\t\tQX_CMD#C3\r\n"));
 }
 
 TEST_F(ActivityLogTest, TextArrivingOnAnotherPageIsDropped) {

@@ -109,6 +109,10 @@ TEST(ReceivedText, ZeroBytesAddNothingButCount) {
   Add(rx, std::string("A\0B", 3));
   TicksToFlush(rx);
   EXPECT_EQ(rx.TakeEntries(), (Entries{{kRx, "AB"}}));
+  // A chunk is the same bytes: a zero byte among them does not cut off the rest.
+  rx.AddReceived("C\0D\0", 4);
+  TicksToFlush(rx);
+  EXPECT_EQ(rx.TakeEntries(), (Entries{{kRx, "CD"}}));
 }
 
 TEST(ReceivedText, FinishedLines) {

@@ -25,10 +25,10 @@
 
 #include "core/link_stats.h"
 #include "file_text.h"
-#include "main/link_stats_window.h"
 #include "main/log_menu.h"
 #include "main/log_view.h"
 #include "main/status_display.h"
+#include "main/tools/link_stats_window.h"
 #include "memory/memory_map.h"
 #include "page_test.h"
 #include "serial/settings_store.h"
@@ -451,7 +451,7 @@ TEST_F(TrafficToolsTest, LogMenuKeepsCopyAndSelectAllAndFollowsNewTextByDefault)
   ui_.Memo2->Select(7, 13);
   bar->setValue(3);
   const std::string line = "RECEIVED:\tmore";
-  for (int i = 0; i < 50; ++i) TForm1::RxHook(line.data(), static_cast<int>(line.size()));
+  for (int i = 0; i < 50; ++i) TForm1::LogLine(line.data(), static_cast<int>(line.size()));
   ASSERT_TRUE(WaitFor([&] { return ui_.Memo2->LineCount() >= 250; }));
   EXPECT_EQ(ui_.Memo2->SelectionStart(), 7u);
   EXPECT_EQ(ui_.Memo2->SelectionEnd(), 13u);

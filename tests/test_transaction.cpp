@@ -216,8 +216,8 @@ TEST_F(TransactionTest, EmptyCommandTakesNoCharacterAsItsEcho) {
 }
 
 // A chunk that arrives after its transaction ended goes to the port's own
-// hook one byte per call, as received bytes always do.
-TEST_F(TransactionTest, LateChunkIsHandedOnOneBytePerCall) {
+// hook, whole.
+TEST_F(TransactionTest, LateChunkIsHandedOnWhole) {
   Pty pty;
   Open(pty.SlavePath());
   state_.Begin("QX_CMD#L40A?", *port_, 2, nullptr);
@@ -225,7 +225,7 @@ TEST_F(TransactionTest, LateChunkIsHandedOnOneBytePerCall) {
   QX_CMD::TransactionHook("3F", 2);  // the reply chunk, too late
   std::lock_guard<std::mutex> lock(recorded_.mutex);
   EXPECT_EQ(recorded_.before, "3F");
-  EXPECT_EQ(recorded_.beforeCounts, (std::vector<int>{1, 1}));
+  EXPECT_EQ(recorded_.beforeCounts, (std::vector<int>{2}));
 }
 
 TEST_F(TransactionTest, SecondCommandAbandonsTheFirst) {

@@ -11,6 +11,14 @@ std::string TextOf(const char* data, int length) {
   return std::string(data, strnlen(data, static_cast<size_t>(length)));
 }
 
+// Received bytes as a text: a zero byte among them is left out, the bytes
+// after it are kept, whether they came one per call or in one chunk.
+void AppendWithoutZeros(std::string& text, const char* data, int length) {
+  for (int i = 0; i < length; ++i) {
+    if (data[i] != '\0') text += data[i];
+  }
+}
+
 }  // namespace
 
 bool ReceivedText::AddReceived(const char* data, int length, bool* flushNow) {
@@ -21,7 +29,7 @@ bool ReceivedText::AddReceived(const char* data, int length, bool* flushNow) {
   rxTicks_ = kQuietTicks;
   tickBase_ = now;
   if (rxText_.empty()) rxPrefix_ = kReceivedPrefix;
-  rxText_ += TextOf(data, length);
+  AppendWithoutZeros(rxText_, data, length);
   const bool wasIdle = !collecting_;
   if (wasIdle) collectingSince_ = now;
   collecting_ = true;

@@ -52,8 +52,8 @@ class ReceivedText {
   // costs one clock reading per read (tests replace it before use).
   std::function<Clock::time_point()> Now = &ReadTime::Now;
 
-  // Received bytes (the hook's call of length 1): the text up to a zero byte
-  // among them is collected and the countdown starts again from 15. True
+  // Received bytes, one or a chunk: they are collected, a zero byte among
+  // them left out, and the countdown starts again from 15. True
   // when nothing was being collected: the countdown timer must be started.
   // *flushNow (if given) is set when the text reached its size or age bound
   // and was queued: the entries must be shown now.

@@ -16,12 +16,9 @@
 #include <type_traits>
 
 #include "common/message_boxes.h"
-#include "core/job_outcome.h"
 #include "core/rhythms.h"
-#include "core/status_text.h"
 #include "freq/cc1000_calc.h"
 #include "main/log_view.h"
-#include "main/port_watch.h"
 #include "main/quiet_list_fonts.h"
 #include "main/radio_group.h"
 #include "main/text_memo.h"
@@ -31,9 +28,7 @@
 #include "main/visible_tabs_only.h"
 #include "main/write_job_question.h"
 #include "protocol/qx_tasklist.h"
-#include "serial/port_info.h"
 #include "serial/serial_comms.h"
-#include "serial/trs232_form.h"
 #include "ui_tform1.h"
 
 TForm1* Form1 = nullptr;
@@ -41,7 +36,7 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1(QWidget* parent, const std::string& recordPath)
     : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()) {
   Form1 = this;
-  Transaction.ServeUnboundPorts({&TForm1::RxHook, &TForm1::ShowFastAck, nullptr});
+  Transaction.ServeUnboundPorts({&TForm1::LogLine, &TForm1::ShowFastAck, nullptr});
   {
     const QuietListFonts quiet;  // the lists build their drop-downs when first needed
     ui->setupUi(this);
@@ -245,7 +240,6 @@ void TForm1::CreateTimers() {
   Timer6 = CreateTimer(this, "Timer6", rhythm::kBlindWriteMs, false);
   Timer7 = CreateTimer(this, "Timer7", 1, false);
   Timer8 = CreateTimer(this, "Timer8", 1000, false);  // armed by ArmLinkTestTimer
-  linkTestRhythm_.start();
   timer1Ticker_.Bind(Timer1);
   timer2Ticker_.Bind(Timer2);
   timer3Ticker_.Bind(Timer3);
@@ -253,26 +247,8 @@ void TForm1::CreateTimers() {
   tsCmdTicker_.Bind(TS_CMD_Timer);
 }
 
-void TForm1::MakeMainPort(const std::string& name) {
-  Comms.reset();  // the old port's receive thread ends before the new one starts
-  // An empty name makes a port with nothing open yet; a name is opened at
-  // once (and raises "Cannot Access the Selected Port" when it cannot be).
-  Comms = name.empty() ? std::make_unique<SerialComms>(tools_->mainWatch.get())
-                       : std::make_unique<SerialComms>(name, tools_->mainWatch.get());
-  Comms->RegistryKey = TRS232Form::kMainPortKey;
-  // Kept by Comms for its receive thread also while no port is open.
-  Comms->SetChunkSize(1);
-  Comms->SetReceiveHook(&TForm1::RxHook);
-}
-
 void TForm1::FormCreate() {
-  MakeMainPort();
-  {
-    // Opens the stored port, or asks (first run, or a port that fails).
-    TRS232Form dialog(this, Comms.get());
-    dialog.LoadAndOpen(TRS232Form::kMainPortKey);
-  }
-  SayWhenNoPortIsOpen();
+  OpenStoredPort();
   Calc = std::make_unique<CC1000_Calc>();
   MemCount = 0;
   // The choosers of the Simple Settings page.
@@ -285,33 +261,6 @@ void TForm1::FormCreate() {
   ui->TESTMODESComboBox1->setCurrentIndex(0);  // "QX_CMD#T0 (High Side Carrier ON)"
   TaskList = std::make_unique<QX_TaskList>();
   FillCustomBaudList(*ui);
-}
-
-void TForm1::SayWhenNoPortIsOpen() {
-  std::string line;
-  switch (Comms->State()) {
-    case SerialComms::PortState::Open:
-      return;
-    case SerialComms::PortState::None:
-      line = "No port is open: the port settings were left without one. Choose one with " +
-             std::string(kChoosePortItem) + ".";
-      break;
-    case SerialComms::PortState::Failed:
-      // The reason ends in what to do ("... or choose another port."): where.
-      line = OpenFailureText(Comms->GetPort(), Comms->FailureFault(), Comms->FailureReason());
-      if (!line.empty() && line.back() == '.') line.pop_back();
-      line += ": " + std::string(kChoosePortItem) + ".";
-      break;
-  }
-  const std::string entry = "PORT:\t\t" + line;
-  RxHook(entry.data(), static_cast<int>(entry.size()));
-}
-
-void TForm1::ChangeRS232Settings1Click() {
-  // The hidden port choice failed and left no main port: an empty one lets
-  // the user choose again.
-  if (!Comms) MakeMainPort();
-  ShowRS232Settings(this, *Comms);
 }
 
 void TForm1::Exit1Click() {

@@ -20,7 +20,6 @@
 // window's construction until its destruction.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -69,7 +68,7 @@ class TForm1 : public QMainWindow {
   QTimerTicker timer3Ticker_{nullptr};
   QTimerTicker timer6Ticker_{nullptr};
   QTimerTicker tsCmdTicker_{nullptr};
-  WindowReports reports_{*this};
+  WindowReports reports_;  // shown in the window once SetUpTools has made its tools
   ModuleCore core_{{&timer2Ticker_, &tsCmdTicker_, &timer1Ticker_, &timer3Ticker_, &timer6Ticker_},
                    reports_,
                    [this] { return Comms.get(); }};
@@ -105,11 +104,12 @@ class TForm1 : public QMainWindow {
   // Sends one module command the way the selected module type needs.
   void SendCommand(const std::string& command);
 
-  // Ours: the receive hooks of Comms and Comms2. RxHook is also the one
-  // entry for finished log lines ("SENT:\t\t…"), from any thread; see
-  // received_text.h.
+  // Ours: the receive hooks of Comms and Comms2 (received bytes only), and
+  // the one entry for the program's own finished log lines ("SENT:\t\t…"),
+  // from any thread; see received_text.h.
   static void RxHook(const char* data, int length);
   static void RxHook2(const char* data, int length);
+  static void LogLine(const char* data, int length);
 
   // Command transaction and transmit-only procedure.
   void Timer2Timer();
@@ -124,7 +124,7 @@ class TForm1 : public QMainWindow {
   void TestModeUpdateButtonClick();       // "Update"
   void Button3Click();                    // "Send Command"
 
-  // Communication Mode page and the hidden port controls.
+  // Communication Mode page.
   void Edit20Change();
   void BitBtn6Click();  // "Send Text"
   void Timer8Timer();
@@ -133,9 +133,13 @@ class TForm1 : public QMainWindow {
   void Button28Click();  // "Clear RX Window"
   void Button41Click();  // "Clear ECHO Window"
   void Button42Click();  // "Reset Count"
+
+  // The ports (tform1_ports.cpp): "Open 2nd Comm", the "PC Settings" page and
+  // the menu's port choice.
   void CheckBox2Click();
   void RadioGroup3Click();
   void RadioGroup4Click();
+  void ChangeRS232Settings1Click();
 
   // Module memory: the loops and the controls of the "DAXO Settings" page.
   void StartReadAll(int intervalMs);
@@ -202,7 +206,6 @@ class TForm1 : public QMainWindow {
   void Timer7Timer();
   void Memo2Change();
   void Memo2DblClick();
-  void ChangeRS232Settings1Click();
   void Exit1Click();
 
   // ---- Ours ----
@@ -210,10 +213,6 @@ class TForm1 : public QMainWindow {
   ModuleCore& Core() { return core_; }
   // The program's own tools beside the pages (src/main/tools/).
   WindowTools& Tools() { return *tools_; }
-  // The caption of the button whose handler runs now (or ran last), without
-  // its "&": what a job's status names.
-  QString ActionCaption() const { return actionCaption_; }
-  // The caption of the page showing in PageControl1.
   // Whether `page`, one of PageControl1's pages, is the one showing.
   bool Showing(const QWidget* page) const;
 
@@ -222,7 +221,7 @@ class TForm1 : public QMainWindow {
 
  private:
   void RunOnMainThread(std::function<void()> work);
-  // What both receive hooks do: collect a byte, or queue a finished line.
+  // What both receive hooks do: collect the bytes and start the countdown.
   void Receive(ReceivedText& rx, QTimer* countdown, void (TForm1::*flush)(), const char* data,
                int length);
   // What both countdown timers do: flush once the gap is over, or wait out its rest.
@@ -230,28 +229,28 @@ class TForm1 : public QMainWindow {
   // Shows each finished entry on the page that is showing.
   void FlushPort1();
   void FlushPort2();
-  // Runs Timer8 only while a tick can send, on the rhythm it has had since
-  // the window was made.
+  // Runs Timer8 only while a tick can send, on the link test's rhythm.
   void ArmLinkTestTimer();
   static void ShowFastAck(bool checked);
   void SetChannelEntry(int channel);
-  // What several pages share (tform1_page_helpers.cpp).
-  void StartProgress(int maximum);
-  void StartCustomPageProgress();
   void ConnectHandlers();
   void CreateTimers();
   void FormCreate();
-  // Makes the main port, with its tap, settings key, chunk size and hook:
-  // empty, or opened on `name` (which throws when it cannot be opened).
-  void MakeMainPort(const std::string& name = std::string());
   void SetUpTools();
+  // The ports (tform1_ports.cpp). MakeMainPort makes the main port, with its
+  // tap, settings key, chunk size and hook: empty, or opened on `name`
+  // (which throws when it cannot be opened). MainPort is the main port,
+  // made empty first when there is none. OpenStoredPort opens the stored
+  // port at the start, or asks for one, and says in the log when none is open.
+  void MakeMainPort(const std::string& name = std::string());
+  SerialComms& MainPort();
+  void OpenStoredPort();
   // A first line in the activity log when the start opened no port: which,
   // why, and where to choose one.
   void SayWhenNoPortIsOpen();
 
   std::unique_ptr<WindowTools> tools_;
   QString actionCaption_;
-  QElapsedTimer linkTestRhythm_;  // Timer8's ticks fall on whole seconds from here
 };
 
 extern TForm1* Form1;

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Communication Mode page (the text link test) and the hidden port
-// controls: "Open 2nd Comm" and the "PC Settings" page.
+// The Communication Mode page: the text link test.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,8 +8,6 @@
 
 #include "common/convert.h"
 #include "main/module_text.h"
-#include "main/port_watch.h"
-#include "main/radio_group.h"
 #include "main/tform1.h"
 #include "main/tform1_pages.h"
 #include "main/tools/hex_view_item.h"
@@ -72,18 +69,16 @@ void TForm1::Timer8Timer() {
 
 // A tick sends only with "Transmit 1/Second" ticked on Communication Mode, so
 // the timer runs only then and an idle window is never woken. Armed again, its
-// first tick waits for the next whole second from the window's start: the
-// ticks fall where a timer running since then would put them.
+// first tick keeps the link test's once-a-second rhythm.
 void TForm1::ArmLinkTestTimer() {
   const bool sends = ui->CheckBox5->isChecked() && Showing(ui->TabSheet2);
-  constexpr qint64 kPeriodMs = 1000;
   if (!sends) {
     Timer8->stop();
-    Timer8->setInterval(kPeriodMs);
+    Timer8->setInterval(1000);
     return;
   }
   if (Timer8->isActive()) return;
-  Timer8->start(static_cast<int>(kPeriodMs - linkTestRhythm_.elapsed() % kPeriodMs));
+  Timer8->start(tools_->linkTest->ToNextSecond());
 }
 
 void TForm1::CheckBox4Click() {
@@ -127,25 +122,3 @@ void TForm1::Button41Click() { ui->RichEdit2->Clear(); }
 
 // "Reset Count"
 void TForm1::Button42Click() { ui->Label69->setText(QStringLiteral("0")); }
-
-void TForm1::CheckBox2Click() {
-  if (!ui->CheckBox2->isChecked()) {
-    Comms2.reset();
-    return;
-  }
-  // A port that cannot be opened raises "Cannot Access the Selected Port";
-  // the box stays ticked and Comms2 absent.
-  Comms2 = std::make_unique<SerialComms>("COM4", tools_->secondWatch.get());
-  Comms2->SetChunkSize(1);
-  Comms2->SetReceiveHook(&TForm1::RxHook2);
-}
-
-void TForm1::RadioGroup3Click() {
-  if (Comms) Comms->SetBaudRate(ui->RadioGroup3->ItemText().toStdString());
-}
-
-void TForm1::RadioGroup4Click() {
-  // A transaction in flight refers to the old port: it ends first.
-  core_.ReleasePort();
-  MakeMainPort(ui->RadioGroup4->ItemText().toStdString());
-}

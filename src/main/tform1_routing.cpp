@@ -54,21 +54,23 @@ void TForm1::RunOnMainThread(std::function<void()> work) {
 void TForm1::Receive(ReceivedText& rx, QTimer* countdown, void (TForm1::*flush)(), const char* data,
                      int length) {
   if (length <= 0) return;
-  if (length == 1) {
-    bool flushNow = false;
-    if (rx.AddReceived(data, length, &flushNow)) {
-      RunOnMainThread([countdown] { StartCountdown(countdown); });
-    }
-    if (flushNow) RunOnMainThread([this, flush] { (this->*flush)(); });
-  } else {
-    rx.AddLine(data, length);
-    RunOnMainThread([this, flush] { (this->*flush)(); });
+  bool flushNow = false;
+  if (rx.AddReceived(data, length, &flushNow)) {
+    RunOnMainThread([countdown] { StartCountdown(countdown); });
   }
+  if (flushNow) RunOnMainThread([this, flush] { (this->*flush)(); });
 }
 
 void TForm1::RxHook(const char* data, int length) {
   if (TForm1* form = Form1)
     form->Receive(form->Rx1, form->Timer5, &TForm1::FlushPort1, data, length);
+}
+
+void TForm1::LogLine(const char* data, int length) {
+  TForm1* form = Form1;
+  if (!form || length <= 0) return;
+  form->Rx1.AddLine(data, length);
+  form->RunOnMainThread([form] { form->FlushPort1(); });
 }
 
 void TForm1::RxHook2(const char* data, int length) {

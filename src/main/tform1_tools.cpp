@@ -27,12 +27,9 @@ void TForm1::SetUpTools() {
       core_,
       reports_,
       [this] { return Comms.get(); },
-      [this]() -> SerialComms& {
-        if (!Comms) MakeMainPort();
-        return *Comms;
-      },
+      [this]() -> SerialComms& { return MainPort(); },
       [this] { return ModuleTypeAt(ui->ModuleChooserGroup->ItemIndex()); },
-      [](const std::string& line) { RxHook(line.data(), static_cast<int>(line.size())); },
+      [](const std::string& line) { LogLine(line.data(), static_cast<int>(line.size())); },
   };
   // The "Frequency Tables" buttons' table, computed with a calculator of
   // its own: the window's keeps what its pages computed last.
@@ -43,6 +40,10 @@ void TForm1::SetUpTools() {
                         : ReceiverChannelTable(calc, f);
   };
   tools_ = std::make_unique<WindowTools>(context, boxTable);
+  // The caption of the button whose handler runs now (or ran last), without
+  // its "&", is what a job's status names.
+  reports_.ShowIn({core_.Transaction.Lock, *this, *ui->Memo1, *ui->ProgressBar2, *ui->CGauge3,
+                   *tools_->status, *tools_->record, [this] { return actionCaption_; }});
   tools_->hexView = std::make_unique<HexViewItem>(*tools_->status->View1,
                                                   std::vector<LogView*>{ui->Memo2, ui->RichEdit1},
                                                   *ui->TabSheet2, *ui->Edit20);

@@ -134,12 +134,7 @@ void QX_CMD::TransactionHook(const char* data, int count) {
     lock.unlock();
     const ReceiveHook restored = port ? port->GetReceiveHook() : nullptr;
     if (!restored || restored == &QX_CMD::TransactionHook) return;
-    // One byte per call, as received bytes always reach that hook: a longer
-    // call would be taken for a finished line of the program's own.
-    for (int i = 0; i < count; ++i) {
-      const char byte[2] = {data[i], '\0'};
-      restored(byte, 1);
-    }
+    restored(data, count);
     return;
   }
 
