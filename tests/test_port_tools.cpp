@@ -16,8 +16,8 @@
 #include <mutex>
 
 #include "endless_line.h"
-#include "main/find_module_dialog.h"
 #include "main/text_memo.h"
+#include "main/tools/find_module_dialog.h"
 #include "serial/port_info.h"
 #include "serial/serial_comms.h"
 #include "serial/trs232_form.h"

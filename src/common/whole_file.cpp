@@ -6,10 +6,40 @@
 
 #include <utility>
 
+namespace {
+
+// Why a file that grew past `largest` while it was read is not taken.
+std::string GrewTooLargeText(const std::string& path, size_t largest) {
+  return path + ": more than a file of this kind can be (at most " + std::to_string(largest) +
+         " bytes)";
+}
+
+}  // namespace
+
 std::string WriteWholeFile(const std::string& path, const std::string& bytes) {
   FileReplacement file(path);
   if (std::string why = file.Open(); !why.empty()) return why;
   return file.Commit(bytes);
+}
+
+std::string TooLargeText(const std::string& path, unsigned long long size, size_t largest) {
+  return path + ": " + std::to_string(size) +
+         " bytes, more than a file of this kind can be (at most " + std::to_string(largest) + ")";
+}
+
+std::string ReadToEnd(const std::string& path, size_t largest, const ReadSome& readSome,
+                      std::string* bytes) {
+  std::string read, error;
+  char buffer[65536];
+  for (;;) {
+    const long n = readSome(buffer, sizeof buffer, &error);
+    if (n < 0) return path + ": " + error;
+    if (n == 0) break;
+    read.append(buffer, static_cast<size_t>(n));
+    if (read.size() > largest) return GrewTooLargeText(path, largest);
+  }
+  *bytes = std::move(read);
+  return "";
 }
 
 FileReplacement::FileReplacement(std::string path) : path_(std::move(path)) {}

@@ -31,6 +31,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 std::string ReadWholeFile(const std::string& path, size_t largest, std::string* bytes);
@@ -90,6 +91,18 @@ std::FILE* OpenRecordFile(const std::string& path, std::string* why);
 // What a file that is not a regular file is, for messages: "a FIFO (named
 // pipe)", "a character device", "a folder" ... (`mode` as stat gives it).
 std::string FileKindText(unsigned mode);
+
+// Why a file of `size` bytes is not read: more than `largest`.
+std::string TooLargeText(const std::string& path, unsigned long long size, size_t largest);
+
+// The read loop both platforms share: `readSome` reads up to `size` bytes
+// into `buffer` and returns the count, 0 at the end, or -1 with the
+// system's reason in *error. Reads to the end, or fails once more than
+// `largest` bytes came (the file grew since it was measured); *bytes gets
+// them only on success.
+using ReadSome = std::function<long(char* buffer, size_t size, std::string* error)>;
+std::string ReadToEnd(const std::string& path, size_t largest, const ReadSome& readSome,
+                      std::string* bytes);
 
 // Writes `bytes` to a new file beside `path`, named with `tag` before the
 // extension ("m.hex", "partial" -> "m.partial.hex", then "m.partial-2.hex"

@@ -140,32 +140,24 @@ std::string ReadWholeFile(const std::string& path, size_t largest, std::string* 
   } else if (!S_ISREG(st.st_mode)) {
     why = path + ": " + FileKindText(st.st_mode) + ", not a regular file";
   } else if (static_cast<unsigned long long>(st.st_size) > largest) {
-    why = path + ": " + std::to_string(st.st_size) +
-          " bytes, more than a file of this kind can be (at most " + std::to_string(largest) + ")";
+    why = TooLargeText(path, static_cast<unsigned long long>(st.st_size), largest);
   }
   if (!why.empty()) {
     ::close(fd);
     return why;
   }
-  std::string read;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      why = path + ": " + Reason(errno);
-      break;
-    }
-    if (n == 0) break;
-    read.append(buffer, static_cast<size_t>(n));
-    if (read.size() > largest) {  // grown since it was measured
-      why = path + ": more than a file of this kind can be (at most " + std::to_string(largest) +
-            " bytes)";
-      break;
-    }
-  }
+  why = ReadToEnd(
+      path, largest,
+      [fd](char* buffer, size_t size, std::string* error) -> long {
+        for (;;) {
+          const ssize_t n = ::read(fd, buffer, size);
+          if (n < 0 && errno == EINTR) continue;
+          if (n < 0) *error = Reason(errno);
+          return static_cast<long>(n);
+        }
+      },
+      bytes);
   ::close(fd);
-  if (why.empty()) *bytes = std::move(read);
   return why;
 }
 

@@ -66,29 +66,19 @@ std::string ReadWholeFile(const std::string& path, size_t largest, std::string* 
   if ((st.st_mode & _S_IFMT) != _S_IFREG)
     return path + ": " + FileKindText(st.st_mode) + ", not a regular file";
   if (static_cast<unsigned long long>(st.st_size) > largest) {
-    return path + ": " + std::to_string(st.st_size) +
-           " bytes, more than a file of this kind can be (at most " + std::to_string(largest) + ")";
+    return TooLargeText(path, static_cast<unsigned long long>(st.st_size), largest);
   }
   const int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY);
   if (fd < 0) return path + ": " + Reason(errno);
-  std::string read, why;
-  char buffer[65536];
-  for (;;) {
-    const int n = ::_read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      why = path + ": " + Reason(errno);
-      break;
-    }
-    if (n == 0) break;
-    read.append(buffer, static_cast<size_t>(n));
-    if (read.size() > largest) {  // grown since it was measured
-      why = path + ": more than a file of this kind can be (at most " + std::to_string(largest) +
-            " bytes)";
-      break;
-    }
-  }
+  const std::string why = ReadToEnd(
+      path, largest,
+      [fd](char* buffer, size_t size, std::string* error) -> long {
+        const int n = ::_read(fd, buffer, static_cast<unsigned>(size));
+        if (n < 0) *error = Reason(errno);
+        return n;
+      },
+      bytes);
   ::_close(fd);
-  if (why.empty()) *bytes = std::move(read);
   return why;
 }
 

@@ -3,6 +3,7 @@
 
 #include <QFileDialog>
 
+#include "common/whole_file.h"
 #include "serial/modal_dialogs.h"
 
 std::string ChooseFileToWrite(QWidget* parent, const QString& caption, const QString& filter,
@@ -17,6 +18,12 @@ std::string ChooseFileToWrite(QWidget* parent, const QString& caption, const QSt
   if (Dialogs().Exec(dialog) != QDialog::Accepted) return "";
   const QStringList files = dialog.selectedFiles();
   return files.isEmpty() ? "" : files.first().toStdString();
+}
+
+std::string SaveToChosenFile(QWidget* parent, const QString& caption, const QString& filter,
+                             const QString& suffix, const std::function<std::string()>& bytes) {
+  const std::string path = ChooseFileToWrite(parent, caption, filter, suffix);
+  return path.empty() ? "" : WriteWholeFile(path, bytes());
 }
 
 std::string ChooseFileToRead(QWidget* parent, const QString& caption, const QString& filter) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -13,6 +14,12 @@ class QWidget;
 // takes it ("CSV files (*.csv)"); `suffix` is added to a name without one.
 std::string ChooseFileToWrite(QWidget* parent, const QString& caption, const QString& filter,
                               const QString& suffix);
+
+// "Save as": asks for a file to write as ChooseFileToWrite does, then
+// writes there, whole, what `bytes` makes (called only once a file is
+// chosen; see WriteWholeFile). "" when saved or cancelled, else why not.
+std::string SaveToChosenFile(QWidget* parent, const QString& caption, const QString& filter,
+                             const QString& suffix, const std::function<std::string()>& bytes);
 
 // The chosen existing file, or "" when the user cancelled.
 std::string ChooseFileToRead(QWidget* parent, const QString& caption, const QString& filter);

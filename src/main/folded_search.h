@@ -24,7 +24,6 @@ class FoldedSearch {
   // `needle` must not be empty.
   FoldedSearch(std::string_view needle, const FoldTable& fold);
 
-  size_t Size() const { return needle_.size(); }
   // Where the first place of the needle that lies wholly within [from, to)
   // of `text` starts, or npos.
   size_t First(std::string_view text, size_t from, size_t to) const;

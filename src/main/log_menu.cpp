@@ -11,7 +11,6 @@
 #include <QScreen>
 
 #include "common/message_boxes.h"
-#include "common/whole_file.h"
 #include "main/file_choice.h"
 #include "main/log_view.h"
 #include "main/status_display.h"
@@ -155,11 +154,9 @@ QMenu* LogMenu::CreateMenu() {
 }
 
 void LogMenu::SaveLogAs1Click() {
-  const std::string path =
-      ChooseFileToWrite(&window_, QStringLiteral("Save Log As"),
-                        QStringLiteral("Log files (*.log *.txt);;All files (*)"), "log");
-  if (path.empty()) return;
-  const std::string why = WriteWholeFile(path, log_.Text());
+  const std::string why = SaveToChosenFile(&window_, QStringLiteral("Save Log As"),
+                                           QStringLiteral("Log files (*.log *.txt);;All files (*)"),
+                                           "log", [this] { return log_.Text(); });
   if (!why.empty()) {
     Boxes().Show("Save Log As", "The log was not saved: " + why + ".\nThe log is unchanged.",
                  BoxIcon::Warning, BoxButtons::Ok);

@@ -52,7 +52,7 @@ void TForm1::Button12Click() {
   if (IsHexText(first)) core_.PutSlots(memory_map::kGroupIdFirst, {first});
   if (IsHexText(second)) core_.PutSlots(memory_map::kGroupIdSecond, {second});
   StartWriteJob(memory_map::kGroupIdFirst, 2);
-  StartProgress(2);
+  StartProgress(*ui, 2);
 }
 
 // "Set Custom Baud"
@@ -62,7 +62,7 @@ void TForm1::Button38Click() {
   const int rate = StrToInt(selected->text().toStdString());
   const std::array<std::string, 4> bytes = CustomBaudBytes(rate);
   core_.PutSlots(memory_map::kBaudDivisorLow, {bytes.begin(), bytes.end()});
-  StartProgress(4);
+  StartProgress(*ui, 4);
   StartWriteJob(memory_map::kBaudDivisorLow, 4);
 }
 
@@ -79,7 +79,7 @@ void TForm1::Button36Click() {
   const std::vector<std::string> table = ResetChannelTable(*Calc, set.second);
   core_.PutSlots(memory_map::kFirstTransmitBlock, table);
   ui->Memo3->Append(ChannelTableListing(table));
-  StartProgress(memory_map::kChannelTableBytes);
+  StartProgress(*ui, memory_map::kChannelTableBytes);
   StartWriteJob(memory_map::kFirstTransmitBlock, memory_map::kChannelTableBytes);
 }
 

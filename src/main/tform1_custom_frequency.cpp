@@ -101,7 +101,7 @@ void TForm1::SetKestrinClick() {
   core_.PutSlots(memory_map::kFirstTransmitBlock,
                  FixedChannelTable(fixed_tables::kKestrinTransmit, fixed_tables::kKestrinReceive));
   StartWriteJob(memory_map::kFirstTransmitBlock, memory_map::kChannelTableBytes);
-  StartCustomPageProgress();
+  StartCustomPageProgress(*ui);
 }
 
 // "Set C & M"
@@ -109,6 +109,6 @@ void TForm1::Button16Click() {
   ChannelFrequencies f{};
   for (int c = 0; c < kChannels; ++c) f[c] = 907 + c;
   core_.PutSlots(memory_map::kFirstTransmitBlock, ComputedChannelTable(*Calc, f, 0.06));
-  StartProgress(memory_map::kChannelTableBytes);
+  StartProgress(*ui, memory_map::kChannelTableBytes);
   StartWriteJob(memory_map::kFirstTransmitBlock, memory_map::kChannelTableBytes);
 }

@@ -62,7 +62,7 @@ void TForm1::Button32Click() {
   core_.PutSlots(
       memory_map::kFirstTransmitBlock,
       FixedChannelTable(fixed_tables::kBandwidthTransmit, fixed_tables::kBandwidthReceive));
-  StartProgress(memory_map::kChannelTableBytes);
+  StartProgress(*ui, memory_map::kChannelTableBytes);
   StartWriteJob(memory_map::kFirstTransmitBlock, memory_map::kChannelTableBytes);
 }
 
@@ -72,7 +72,7 @@ void TForm1::Button33Click() {
   core_.PutSlots(memory_map::kRisingBytes, HexTexts(bytes.data(), bytes.size()));
   StartBlindWriteJob(memory_map::kRisingBytes,
                      static_cast<int>(bytes.size()));  // whatever the module type
-  StartProgress(static_cast<int>(bytes.size()));
+  StartProgress(*ui, static_cast<int>(bytes.size()));
 }
 
 void TForm1::CustomerSettingListChange() {

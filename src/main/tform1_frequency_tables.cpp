@@ -34,7 +34,7 @@ void TForm1::BitBtn4Click() {
 void TForm1::UpdateTRSClick() {
   const ChannelFrequencies f = ChannelBoxFrequencies(*ui);
   core_.PutSlots(memory_map::kReceiveBlock, ReceiverChannelTable(*Calc, f));
-  StartProgress(2 * memory_map::kBlockBytes);
+  StartProgress(*ui, 2 * memory_map::kBlockBytes);
   StartWriteJob(memory_map::kReceiveBlock, 2 * memory_map::kBlockBytes);
 }
 
@@ -44,5 +44,5 @@ void TForm1::UpdateTSClick() {
   core_.PutSlots(memory_map::kReceiveBlock,
                  TransmitOnlyChannelTable(*Calc, f, ui->Optimised_CB->isChecked()));
   StartBlindWriteJob(memory_map::kReceiveBlock, 2 * memory_map::kBlockBytes);
-  StartProgress(2 * memory_map::kBlockBytes);
+  StartProgress(*ui, 2 * memory_map::kBlockBytes);
 }

@@ -35,5 +35,11 @@ void SetUpKeyboard(QMainWindow& window, Ui::TForm1& ui);
 // tform1_frequency_tables.cpp: the ten "Frequency Tables" boxes, each
 // converted before anything is computed (a box that is no number throws).
 ChannelFrequencies ChannelBoxFrequencies(const Ui::TForm1& ui);
+// tform1_page_helpers.cpp: the progress displays a write job fills. The bar
+// along the bottom, for a job of `maximum` bytes; and the "Custom Frequency
+// Settings" page's two displays, for a whole channel table.
+void StartProgress(Ui::TForm1& ui, int maximum);
+void StartCustomPageProgress(Ui::TForm1& ui);
+
 // tform1_custom_frequency.cpp: the rows' "TX Freq" choices.
 std::array<QComboBox*, 10> TransmitChoiceBoxes(const Ui::TForm1& ui);

@@ -56,5 +56,5 @@ void TForm1::Button14Click() {
   ui->Memo1->SetText(table.listing);
   core_.PutSlots(memory_map::kFirstTransmitBlock, table.texts);
   StartWriteJob(memory_map::kFirstTransmitBlock, memory_map::kChannelTableBytes);
-  StartCustomPageProgress();
+  StartCustomPageProgress(*ui);
 }

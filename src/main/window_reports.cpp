@@ -10,62 +10,62 @@
 #include "main/gauge.h"
 #include "main/status_display.h"
 #include "main/text_memo.h"
-#include "main/tform1.h"
 #include "main/tools/traffic_record_item.h"
-#include "main/tools/window_tools.h"
-#include "ui_tform1.h"
+
+void WindowReports::ShowIn(ReportTargets targets) {
+  to_ = std::make_unique<ReportTargets>(std::move(targets));
+}
 
 void WindowReports::SetProgrammer(ModuleEvents* programmer) {
-  std::lock_guard<std::mutex> lock(form_.Core().Transaction.Lock);
+  std::lock_guard<std::mutex> lock(to_->coreLock);
   programmer_ = programmer;
 }
 
 void WindowReports::CommandEnded(const CommandReport& report) {
   if (ModuleEvents* programmer = Programmer()) programmer->CommandEnded(report);
-  form_.Tools().status->Post([report](StatusLine& line) { line.CommandEnded(report); });
+  to_->status.Post([report](StatusLine& line) { line.CommandEnded(report); });
 }
 
 void WindowReports::JobStarted(JobKind kind, int first, int count) {
   // Main thread, in the handler that started the job: its button names it.
-  QString caption = form_.ActionCaption();
+  QString caption = to_->actionCaption();
   if (caption.isEmpty()) caption = QStringLiteral("Memory job");
-  form_.Tools().status->Post([label = caption.toStdString(), kind, first, count](StatusLine& line) {
+  to_->status.Post([label = caption.toStdString(), kind, first, count](StatusLine& line) {
     line.JobStarted(label, kind, first, count);
   });
 }
 
 void WindowReports::ByteConfirmed(JobKind kind, int address) {
   if (ModuleEvents* programmer = Programmer()) programmer->ByteConfirmed(kind, address);
-  form_.Tools().status->Post([](StatusLine& line) { line.ByteConfirmed(); });
+  to_->status.Post([](StatusLine& line) { line.ByteConfirmed(); });
 }
 
 void WindowReports::ByteNotConfirmed(JobKind kind, int address, NotConfirmed why) {
   if (ModuleEvents* programmer = Programmer()) programmer->ByteNotConfirmed(kind, address, why);
-  form_.Tools().status->Post(
-      [address, why](StatusLine& line) { line.ByteNotConfirmed(address, why); });
+  to_->status.Post([address, why](StatusLine& line) { line.ByteNotConfirmed(address, why); });
 }
 
-void WindowReports::ListingCleared() { form_.ui->Memo1->Clear(); }
+void WindowReports::ListingCleared() { to_->listing.Clear(); }
 
-void WindowReports::Listed(const std::string& text) { form_.ui->Memo1->Append(text); }
+void WindowReports::Listed(const std::string& text) { to_->listing.Append(text); }
 
 void WindowReports::WriteProgress(JobKind kind, int remaining) {
   // The displays count bytes sent; a value outside a display's range shows
   // as its nearest end.
-  Ui::TForm1& ui = *form_.ui;
-  ShowProgress(ui.ProgressBar2, ui.ProgressBar2->maximum() - remaining);
-  if (kind == JobKind::Write) ui.CGauge3->setProgress(ui.CGauge3->MaxValue() - remaining);
-  form_.Tools().status->Post([remaining](StatusLine& line) { line.WriteProgress(remaining); });
+  ShowProgress(&to_->progress, to_->progress.maximum() - remaining);
+  if (kind == JobKind::Write) to_->gauge.setProgress(to_->gauge.MaxValue() - remaining);
+  to_->status.Post([remaining](StatusLine& line) { line.WriteProgress(remaining); });
 }
 
 void WindowReports::JobFinished(const JobResult& result) {
-  form_.Tools().record->Record().Flush();  // the record holds the whole job
-  form_.Tools().status->Post([result](StatusLine& line) { line.JobFinished(result); });
+  to_->record.Record().Flush();  // the record holds the whole job
+  to_->status.Post([result](StatusLine& line) { line.JobFinished(result); });
   if (ModuleEvents* programmer = Programmer()) return programmer->JobFinished(result);
   const std::string text = UnconfirmedBytesText(result);
   if (text.empty()) return;  // success stays silent
   QMetaObject::invokeMethod(
-      &form_, [text] { Boxes().Show(kApplicationTitle, text, BoxIcon::Warning, BoxButtons::Ok); },
+      &to_->window,
+      [text] { Boxes().Show(kApplicationTitle, text, BoxIcon::Warning, BoxButtons::Ok); },
       Qt::QueuedConnection);
 }
 

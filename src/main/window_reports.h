@@ -5,13 +5,38 @@
 // confirm, in one message box.
 #pragma once
 
+#include <QString>
+#include <functional>
+#include <memory>
+#include <mutex>
+
 #include "core/module_events.h"
 
-class TForm1;
+class QProgressBar;
+class QWidget;
+class StatusDisplay;
+class TCGauge;
+class TextMemo;
+class TrafficRecordItem;
+
+// What the reports update, handed over once the window has made them, and
+// the core's transaction lock, which guards the programmer.
+struct ReportTargets {
+  std::mutex& coreLock;
+  QWidget& window;                         // the owner of the box, on the main thread
+  TextMemo& listing;                       // Memo1
+  QProgressBar& progress;                  // ProgressBar2
+  TCGauge& gauge;                          // CGauge3
+  StatusDisplay& status;                   // the status line
+  TrafficRecordItem& record;               // flushed at the end of a job
+  std::function<QString()> actionCaption;  // the button whose handler runs now
+};
 
 class WindowReports final : public ModuleEvents {
  public:
-  explicit WindowReports(TForm1& form) : form_(form) {}
+  // The reports go nowhere until ShowIn() gives them their targets: the
+  // core reports nothing before the window has made them. Main thread, once.
+  void ShowIn(ReportTargets targets);
 
   // Any thread, the lock held: taken to the status line.
   void CommandEnded(const CommandReport& report) override;
@@ -36,6 +61,6 @@ class WindowReports final : public ModuleEvents {
  private:
   ModuleEvents* Programmer() const { return programmer_; }  // the core's lock held
 
-  TForm1& form_;
-  ModuleEvents* programmer_ = nullptr;  // guarded by the core's transaction lock
+  std::unique_ptr<ReportTargets> to_;   // set once, before any report
+  ModuleEvents* programmer_ = nullptr;  // guarded by to_->coreLock
 };

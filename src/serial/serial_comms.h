@@ -128,6 +128,9 @@ class SerialComms {
   int Write(const void* data, size_t size);
   void Tell(PortEvent event, const std::string& detail);  // to the tap, if any
 
+  // PortName, LineSettings_ (the type's name taken) and RxThread are the
+  // port's fixed names, kept as they are; the other members are ours, in the
+  // house style.
   PortState state_ = PortState::None;
   std::string PortName = "0";
   std::string devicePath_;

@@ -78,7 +78,6 @@ class SerialDevice {
   // The write fields bound each write on Windows (the driver ends it); reads
   // only take what is queued on either platform.
   void SetTimeouts(const CommTimeouts& timeouts);
-  const CommTimeouts& Timeouts() const { return timeouts_; }
 
   // Number of received bytes waiting in the driver's input queue.
   int InputQueueCount() const;

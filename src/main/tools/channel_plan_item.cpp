@@ -7,7 +7,7 @@
 
 #include "common/message_boxes.h"
 #include "core/module_core.h"
-#include "main/channel_plan_window.h"
+#include "main/tools/channel_plan_window.h"
 #include "main/tools/programmer_run.h"
 #include "memory/memory_map.h"
 #include "production/module_programmer.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "main/channel_plan_window.h"
+#include "main/tools/channel_plan_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -276,9 +276,8 @@ void ChannelPlanWindow::BuiltInChosen(int index) {
 }
 
 void ChannelPlanWindow::SaveClick() {
-  const std::string path = ChooseFileToWrite(this, QStringLiteral("Save Channel Plan"),
-                                             QStringLiteral("CSV files (*.csv)"), "csv");
-  if (path.empty()) return;
-  const std::string why = WriteWholeFile(path, channel_plan::PlanCsv(channels_));
+  const std::string why = SaveToChosenFile(this, QStringLiteral("Save Channel Plan"),
+                                           QStringLiteral("CSV files (*.csv)"), "csv",
+                                           [this] { return channel_plan::PlanCsv(channels_); });
   if (!why.empty()) Say("The channel plan was not saved: " + why + ".");
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "main/find_module_dialog.h"
+#include "main/tools/find_module_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "main/link_stats_window.h"
+#include "main/tools/link_stats_window.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -11,7 +11,6 @@
 #include <cmath>
 
 #include "common/message_boxes.h"
-#include "common/whole_file.h"
 #include "core/link_stats.h"
 #include "main/file_choice.h"
 
@@ -174,10 +173,9 @@ void LinkStatsWindow::Refresh() {
 }
 
 void LinkStatsWindow::SaveClick() {
-  const std::string path = ChooseFileToWrite(this, QStringLiteral("Save Link Test Statistics"),
-                                             QStringLiteral("CSV files (*.csv)"), "csv");
-  if (path.empty()) return;
-  const std::string why = WriteWholeFile(path, stats_.Csv());
+  const std::string why =
+      SaveToChosenFile(this, QStringLiteral("Save Link Test Statistics"),
+                       QStringLiteral("CSV files (*.csv)"), "csv", [this] { return stats_.Csv(); });
   if (!why.empty()) {
     Boxes().Show("Link Test Statistics", "The statistics were not saved: " + why + ".",
                  BoxIcon::Warning, BoxButtons::Ok);

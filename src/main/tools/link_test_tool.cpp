@@ -6,16 +6,22 @@
 #include <QMenu>
 
 #include "common/message_boxes.h"
-#include "main/link_stats_window.h"
 #include "main/port_watch.h"
+#include "main/tools/link_stats_window.h"
 #include "serial/serial_comms.h"
 
 LinkTestTool::LinkTestTool(const ToolContext& context, QMenu& viewMenu, PortWatch& mainWatch)
     : context_(context), mainWatch_(mainWatch) {
+  rhythm_.start();
   item_ = viewMenu.addAction(QStringLiteral("&Link Test Statistics..."));
   item_->setObjectName(QStringLiteral("LinkTestStatistics1"));
   QObject::connect(item_, &QAction::triggered, item_,
                    [this] { Guarded([this] { ShowWindow(); }); });
+}
+
+std::chrono::milliseconds LinkTestTool::ToNextSecond() const {
+  constexpr qint64 kPeriodMs = 1000;
+  return std::chrono::milliseconds(kPeriodMs - rhythm_.elapsed() % kPeriodMs);
 }
 
 LinkStatsWindow& LinkTestTool::Window() {

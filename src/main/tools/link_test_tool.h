@@ -5,6 +5,7 @@
 // port's watch hands it what the port receives.
 #pragma once
 
+#include <QElapsedTimer>
 #include <chrono>
 #include <string>
 
@@ -27,6 +28,12 @@ class LinkTestTool {
   // What the main port received, while texts wait (main thread).
   void Received(const std::string& bytes, std::chrono::steady_clock::time_point at);
 
+  // How long the once-a-second sender, armed now, waits for its first
+  // tick: until the next whole second from the tool's start, so its ticks
+  // fall where a timer running since then would put them, however often it
+  // is stopped and armed again.
+  std::chrono::milliseconds ToNextSecond() const;
+
   LinkStats& Account() { return stats_; }
   // The statistics window, built when first asked for: a chart costs time
   // and memory even hidden.
@@ -39,6 +46,7 @@ class LinkTestTool {
   ToolContext context_;
   PortWatch& mainWatch_;
   LinkStats stats_;
+  QElapsedTimer rhythm_;               // the sender's ticks fall on whole seconds from here
   QAction* item_;                      // a child of the View menu
   LinkStatsWindow* window_ = nullptr;  // a child of the main window
 };

@@ -9,8 +9,8 @@
 
 #include "common/message_boxes.h"
 #include "core/module_core.h"
-#include "main/find_module_dialog.h"
 #include "main/port_watch.h"
+#include "main/tools/find_module_dialog.h"
 #include "main/write_job_question.h"
 #include "serial/modal_dialogs.h"
 #include "serial/port_info.h"

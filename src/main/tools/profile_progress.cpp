@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "main/profile_progress.h"
+#include "main/tools/profile_progress.h"
 
 #include <QFontMetrics>
 #include <QProgressBar>

@@ -4,7 +4,7 @@
 #include <QMainWindow>
 
 #include "main/focus_return.h"
-#include "main/profile_progress.h"
+#include "main/tools/profile_progress.h"
 #include "main/window_reports.h"
 #include "production/module_programmer.h"
 
