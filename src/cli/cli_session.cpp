@@ -166,6 +166,7 @@ bool CliSession::Read(int first, int count, MemoryBytes* bytes) {
   for (size_t i = 0; i < values.size(); ++i) {
     if (!values[i]) continue;
     (*bytes)[first + static_cast<int>(i)] = *values[i];
+    read_[first + static_cast<int>(i)] = *values[i];
     ++read;
   }
   report_.Count("bytesRead", read);
@@ -185,6 +186,7 @@ int CliSession::Write(const MemoryBytes& bytes, ModuleType moduleType, bool veri
   report_.SetInJob(true);
   const ProgramResult result = link_.Programmer().Write(bytes, moduleType, verify);
   report_.SetInJob(false);
+  KeepConfirmed(bytes, result);
   return report_.Result(result, StopCode(result));
 }
 
@@ -193,6 +195,7 @@ int CliSession::Apply(const ModuleProfile& profile) {
   report_.SetInJob(true, static_cast<int>(profile.commands.size()));
   const ProgramResult result = link_.Programmer().Apply(profile);
   report_.SetInJob(false);
+  KeepConfirmed(profile.memory, result);
   return report_.Result(result, StopCode(result));
 }
 
@@ -209,4 +212,16 @@ std::string CliSession::StopCode(const ProgramResult& result) {
   if (!result.differences.empty() && result.differences.back().read < 0)
     return JobEndCode(JobEnd::Silence);
   return JobEndCode(JobEnd::Stopped);
+}
+
+void CliSession::KeepConfirmed(const MemoryBytes& bytes, const ProgramResult& result) {
+  // Every byte was confirmed but those said not to be and those never sent.
+  MemoryBytes confirmed = bytes;
+  for (const auto& [address, why] : result.notConfirmed) confirmed.erase(address);
+  for (int address : result.notSent) confirmed.erase(address);
+  for (const auto& [address, value] : confirmed) written_[address] = value;
+  // A byte read back as another holds that one now.
+  for (const ProgramResult::Difference& d : result.differences)
+    if (d.read >= 0 && written_.count(d.address))
+      written_[d.address] = static_cast<uint8_t>(d.read);
 }
