@@ -47,11 +47,10 @@ std::vector<SqlRow> Query(RecordStore& store, const std::string& sql,
 // A module's bytes of one kind, by its label, as the record holds them.
 MemoryBytes RecordedBytes(RecordStore& store, const char* table, const std::string& label) {
   MemoryBytes bytes;
-  for (const SqlRow& row :
-       Query(store,
-             std::string("SELECT b.address, b.value FROM ") + table +
-                 " b JOIN modules m ON m.id = b.module_id WHERE m.label = ?",
-             {label}))
+  for (const SqlRow& row : Query(store,
+                                 std::string("SELECT b.address, b.value FROM ") + table +
+                                     " b JOIN modules m ON m.id = b.module_id WHERE m.label = ?",
+                                 {label}))
     bytes[std::stoi(*row[0])] = static_cast<uint8_t>(std::stoi(*row[1]));
   return bytes;
 }
@@ -93,11 +92,14 @@ class RecordEngineTest : public RecordTest, public ::testing::WithParamInterface
       server_ = std::make_unique<PostgresServer>();
       ASSERT_TRUE(server_->Running()) << server_->Error();
       url_ = server_->Url();
+      quoted_ = "'" + url_ + "'";
     } else {
       url_ = "sqlite:" + Temp("line.db");
+      quoted_ = url_;
     }
   }
   std::string url_;
+  std::string quoted_;  // for a shell's command line
   std::unique_ptr<PostgresServer> server_;
 };
 
@@ -105,7 +107,7 @@ TEST_P(RecordEngineTest, AStationRunsRowsRebuildEachModulesMemory) {
   MemoryBytes whole;
   for (int a = 0; a < 256; ++a) whole[a] = static_cast<uint8_t>(0xFF - a);
   std::ofstream(Temp("whole.hex")) << WriteIntelHex(whole);
-  CliRun run = Run("write-memory --ports COM1,COM2,COM3,COM4 --pace-ms 1 --record-to " + url_ +
+  CliRun run = Run("write-memory --ports COM1,COM2,COM3,COM4 --pace-ms 1 --record-to " + quoted_ +
                    " --station S1 --operator ana --labels COM1=A1,COM2=A2,COM3=A3,COM4=A4 " +
                    Temp("whole.hex"));
   ASSERT_EQ(run.status, 0) << run.output;
@@ -128,8 +130,8 @@ TEST_P(RecordEngineTest, AStationRunsRowsRebuildEachModulesMemory) {
     EXPECT_EQ(e.run.operatorName, "ana");
     EXPECT_EQ(e.run.command, "write-memory");
     EXPECT_EQ(e.run.exitStatus, 0);
-    EXPECT_TRUE(std::regex_match(e.module.ended,
-                                 std::regex("20[0-9]{2}-[0-9]{2}-[0-9]{2}T[0-9:]{8}Z")));
+    EXPECT_TRUE(
+        std::regex_match(e.module.ended, std::regex("20[0-9]{2}-[0-9]{2}-[0-9]{2}T[0-9:]{8}Z")));
     MemoryBytes memory;
     for (int a = 0; a < 256; ++a) memory[a] = Module(n).Memory(a);
     EXPECT_EQ(RecordedBytes(*store, "written_bytes", e.module.label), memory);
@@ -138,8 +140,8 @@ TEST_P(RecordEngineTest, AStationRunsRowsRebuildEachModulesMemory) {
 
   // A read keeps what it read: here each module's own memory again.
   Module(2).SetMemory(0x20, 0x5A);
-  run = Run("read-memory --ports COM2 --to 0x3F -o " + Temp("back-{port}.hex") +
-            " --record-to " + url_ + " --label B2");
+  run = Run("read-memory --ports COM2 --to 0x3F -o " + Temp("back-{port}.hex") + " --record-to " +
+            quoted_ + " --label B2");
   ASSERT_EQ(run.status, 0) << run.output;
   MemoryBytes read;
   for (int a = 0; a <= 0x3F; ++a) read[a] = Module(2).Memory(a);
@@ -160,8 +162,9 @@ TEST_P(RecordEngineTest, TwoStationRunsAtOnceLoseNoRow) {
   }
   std::unique_ptr<RecordStore> store = OpenStore(url_);
   ASSERT_TRUE(store);
-  const auto runs = Query(*store, "SELECT station, COUNT(*) FROM runs WHERE exit_status = 0 "
-                                  "GROUP BY station ORDER BY station");
+  const auto runs = Query(*store,
+                          "SELECT station, COUNT(*) FROM runs WHERE exit_status = 0 "
+                          "GROUP BY station ORDER BY station");
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(*runs[0][1], "3");
   EXPECT_EQ(*runs[1][1], "3");
@@ -179,8 +182,8 @@ TEST_P(RecordEngineTest, ANewerSchemaIsRefusedBeforeAnyModuleIsTouched) {
           {std::to_string(kRecordSchemaVersion + 1)});
   }
   for (const std::string& args :
-       {"write-memory --port COM1 --record-to " + url_ + " " + Temp("image.hex"),
-        "history --record-to " + url_}) {
+       {"write-memory --port COM1 --record-to " + quoted_ + " " + Temp("image.hex"),
+        "history --record-to " + quoted_}) {
     const CliRun run = Run(args);
     EXPECT_EQ(run.status, 2) << run.output;
     EXPECT_NE(run.output.find("schema is version " + std::to_string(kRecordSchemaVersion + 1) +
@@ -210,15 +213,14 @@ TEST_F(RecordTest, AServerStoppedInTheMiddleCostsTheRecordNotTheModules) {
   MemoryBytes many;
   for (int a = 0x80; a < 0xC0; ++a) many[a] = static_cast<uint8_t>(a ^ 0x5A);
   std::ofstream(Temp("many.hex")) << WriteIntelHex(many);
-  CliProcess cli(ports_.Path(), {"write-memory", "--ports", "COM11,COM12,COM13,COM14",
-                                 "--record-to", server.Url(), "--report", Temp("station.csv"),
-                                 Temp("many.hex")});
+  CliProcess cli(ports_.Path(),
+                 {"write-memory", "--ports", "COM11,COM12,COM13,COM14", "--record-to", server.Url(),
+                  "--report", Temp("station.csv"), Temp("many.hex")});
   for (const auto& module : slow) ASSERT_TRUE(module->WaitForCommands(3, std::chrono::seconds(20)));
   server.Stop();
   const CliRun run = cli.Wait();
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("the production record was not kept"), std::string::npos)
-      << run.output;
+  EXPECT_NE(run.output.find("the production record was not kept"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("4 of 4 modules ok"), std::string::npos) << run.output;
   for (const auto& module : slow)
     for (const auto& [address, value] : many) EXPECT_EQ(module->Memory(address), value);
@@ -242,7 +244,8 @@ TEST_F(RecordTest, WrongRecordOptionsAndUnusableDatabasesTouchNoModule) {
        "the production record cannot be used: "},
       {"write-memory --port COM1 --record-to sqlite:" + Temp("image.hex") + image,
        "file is not a database"},
-      {"write-memory --port COM1 --record-to postgresql:///line?host=" + Temp("nobody") + image,
+      {"write-memory --port COM1 --record-to 'postgresql:///line?host=" + Temp("nobody") + "'" +
+           image,
        "the production record cannot be used: "},
       {"write-memory --ports COM1,COM2 --labels COM1=A1,COM9=A9" + url + image,
        "--labels names COM9, which is not one of the run's ports"},
@@ -279,10 +282,10 @@ TEST_F(RecordTest, AskedLabelsAreTakenAsAScannerTypesThem) {
   EXPECT_EQ(RecordedBytes(*store, "written_bytes", "A17"), image_);
   EXPECT_EQ(RecordedBytes(*store, "written_bytes", "A18"), image_);
   // No label to read: nothing is worked.
-  const CliRun none = Cli(ports_.Path(),
-                          "write-memory --port COM3 --ask-label --record-to " + url + " " +
-                              Temp("image.hex"),
-                          "true | ");
+  const CliRun none =
+      Cli(ports_.Path(),
+          "write-memory --port COM3 --ask-label --record-to " + url + " " + Temp("image.hex"),
+          "true | ");
   EXPECT_EQ(none.status, 2) << none.output;
   EXPECT_TRUE(Module(3).Received().empty());
 }
@@ -347,14 +350,16 @@ TEST_F(RecordTest, HistoryAnswersByLabelStationDayAndYield) {
     EXPECT_EQ(run.output, c.output);
   }
   // JSON: events of the schema, a record per module run, the result last.
-  for (const std::string& args : {"--label A17", "--yield --by day"}) {
-    const CliRun run = CliStdout(ports_.Path(), "history --json --record-to " + url + " " + args);
+  for (const auto& [args, rows] :
+       {std::pair<const char*, int>{"--label A17", 2}, {"--yield --by day", 3}}) {
+    const CliRun run =
+        CliStdout(ports_.Path(), "history --json --record-to " + url + " " + std::string(args));
     EXPECT_EQ(run.status, 0) << run.output;
     std::istringstream lines(run.output);
     int events = 0;
     for (std::string line; std::getline(lines, line); ++events)
       EXPECT_EQ(cli_schema::CheckCliEvent(line), "");
-    EXPECT_EQ(events, 3) << run.output;
+    EXPECT_EQ(events, rows + 1) << run.output;
   }
 }
 

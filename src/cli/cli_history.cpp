@@ -89,8 +89,7 @@ int Runs(SqlConnection& sql, const HistoryFilter& filter, const CliOptions& o, C
   if (std::string why = FindHistory(sql, filter, &entries); !why.empty())
     return report.Error(Kind::File, "the production record cannot be read: " + why);
   if (o.Has("--json")) {
-    for (const HistoryEntry& e : entries)
-      std::printf("%s\n", EventLine(RecordEvent(e)).c_str());
+    for (const HistoryEntry& e : entries) std::printf("%s\n", EventLine(RecordEvent(e)).c_str());
   } else {
     Table table = {{"ended", "station", "port", "label", "result", "confirmed", "verified", "of",
                     "source", "message"}};
@@ -108,8 +107,7 @@ int Runs(SqlConnection& sql, const HistoryFilter& filter, const CliOptions& o, C
   return entries.empty() ? report.Failed("the record holds no module run that fits") : 0;
 }
 
-int Yield(SqlConnection& sql, const HistoryFilter& filter, const CliOptions& o,
-          CliReport& report) {
+int Yield(SqlConnection& sql, const HistoryFilter& filter, const CliOptions& o, CliReport& report) {
   const std::string by = o.Value("--by");
   std::vector<YieldRow> rows;
   if (std::string why = FindYield(sql, filter, by, &rows); !why.empty())
@@ -128,8 +126,8 @@ int Yield(SqlConnection& sql, const HistoryFilter& filter, const CliOptions& o,
   } else {
     Table table = {{by.empty() ? "all" : by, "modules", "ok", "yield"}};
     for (const YieldRow& row : rows)
-      table.push_back({row.group, std::to_string(row.modules), std::to_string(row.ok),
-                       Percent(row)});
+      table.push_back(
+          {row.group, std::to_string(row.modules), std::to_string(row.ok), Percent(row)});
     if (o.Has("--csv")) {
       PrintCsv(table);
     } else if (!rows.empty()) {
@@ -144,7 +142,8 @@ int Yield(SqlConnection& sql, const HistoryFilter& filter, const CliOptions& o,
 
 int RunHistory(const CliOptions& o, CliReport& report) {
   if (!o.Has("--record-to"))
-    return report.Error(Kind::Usage, "history needs --record-to URL (sqlite:FILE or postgresql://...)");
+    return report.Error(Kind::Usage,
+                        "history needs --record-to URL (sqlite:FILE or postgresql://...)");
   if (o.Has("--csv") && o.Has("--json"))
     return report.Error(Kind::Usage, "--csv and --json: give one of them");
   if (o.Has("--by") && !o.Has("--yield"))

@@ -44,7 +44,8 @@ bool ParseLabels(const std::string& list, const std::vector<std::string>& ports,
   for (std::string pair; std::getline(in, pair, ',');) {
     const size_t equals = pair.find('=');
     if (equals == std::string::npos || equals == 0 || equals + 1 == pair.size()) {
-      *fault = "--labels takes PORT=LABEL pairs split by commas, such as --labels COM5=A17,COM6=A18";
+      *fault =
+          "--labels takes PORT=LABEL pairs split by commas, such as --labels COM5=A17,COM6=A18";
       return false;
     }
     const std::string port = pair.substr(0, equals);
@@ -91,13 +92,13 @@ int CliRecorder::Open(const CliOptions& options, const std::vector<std::string>&
   run_.programVersion = VersionLine("daxo-cli");
   run_.started = RecordTimeNow();
   // What was written, named and fingerprinted as the file was read.
-  if ((options.command == "write-memory" || options.command == "apply") &&
-      !options.words.empty()) {
+  if ((options.command == "write-memory" || options.command == "apply") && !options.words.empty()) {
     QFile file(QString::fromStdString(options.words[0]));
     if (file.open(QIODevice::ReadOnly)) {
       sourceName_ = QFileInfo(file).fileName().toStdString();
-      sourceSha256_ =
-          QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
+      sourceSha256_ = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                          .toHex()
+                          .toStdString();
     }
   }
   return 0;
@@ -112,8 +113,8 @@ int CliRecorder::Labels(const CliOptions& options, const std::vector<std::string
   std::string fault;
   if (options.Has("--label")) {
     if (ports.size() != 1)
-      return report.Error(Kind::Usage,
-                          "--label names one module; with several ports, --labels COM5=A17,COM6=A18");
+      return report.Error(
+          Kind::Usage, "--label names one module; with several ports, --labels COM5=A17,COM6=A18");
     labels_[0] = options.Value("--label");
   } else if (options.Has("--labels")) {
     if (!ParseLabels(options.Value("--labels"), ports, &labels_, &fault))

@@ -48,8 +48,18 @@ bool CliPorts(const CliOptions& options, std::vector<std::string>* ports, std::s
   return true;
 }
 
+namespace {
+
+const char* const kRecordOptions[] = {"--record-to", "--station", "--operator",
+                                      "--label",     "--labels",  "--ask-label"};
+
+}  // namespace
+
 bool IsStationRun(const CliOptions& options, const std::vector<std::string>& ports) {
-  return ports.size() > 1 || options.Has("--report") || options.Has("--record-to");
+  // The record's own options too: a station run checks them.
+  return ports.size() > 1 || options.Has("--report") ||
+         std::any_of(std::begin(kRecordOptions), std::end(kRecordOptions),
+                     [&](const char* option) { return options.Has(option); });
 }
 
 CliOptions OptionsForPort(const CliOptions& options, const std::string& port) {

@@ -101,10 +101,12 @@ int Run(const std::vector<std::string>& args) {
   if (IsStationRun(options, ports)) {
     if (ports.empty()) {
       CliReport report(json, command->name);
-      const char* needs = options.Has("--report") ? "--report" : "--record-to";
-      return report.Finish(
-          report.Error(CliReport::ErrorKind::Usage,
-                       std::string(needs) + " needs the modules' ports (--port or --ports)"));
+      std::string needs = "--report";
+      for (const char* option : {"--ask-label", "--labels", "--label", "--operator", "--station",
+                                 "--record-to", "--report"})
+        if (options.Has(option)) needs = option;
+      return report.Finish(report.Error(CliReport::ErrorKind::Usage,
+                                        needs + " needs the modules' ports (--port or --ports)"));
     }
     return RunStation(options, ports);
   }

@@ -41,8 +41,8 @@ class PostgresConnection final : public SqlConnection {
     std::vector<const char*> values;
     for (const SqlValue& p : params) values.push_back(p ? p->c_str() : nullptr);
     PGresult* result =
-        PQexecParams(connection_, Numbered(sql).c_str(), static_cast<int>(values.size()),
-                     nullptr, values.data(), nullptr, nullptr, 0);
+        PQexecParams(connection_, Numbered(sql).c_str(), static_cast<int>(values.size()), nullptr,
+                     values.data(), nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
       const char* why = PQresultErrorMessage(result);
@@ -121,7 +121,8 @@ std::unique_ptr<SqlConnection> ConnectPostgres(const std::string& url, std::stri
     return nullptr;
   }
   // The server's notices ("already exists, skipping") are not the user's.
-  PQsetNoticeProcessor(raw, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      raw, [](void*, const char*) {}, nullptr);
   auto connection = std::make_unique<PostgresConnection>(raw);
   const std::string set =
       connection->Run(std::string("SET statement_timeout = ") + kStatementTimeoutMs, {}, nullptr);

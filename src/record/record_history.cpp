@@ -57,7 +57,7 @@ std::string FindHistory(SqlConnection& sql, const HistoryFilter& filter,
   for (const SqlRow& row : rows) {
     HistoryEntry e;
     e.moduleId = std::stoll(Or(row[0]));
-    e.run = {Or(row[1]), Or(row[2]), Or(row[3]), Or(row[4]),       Or(row[5]),
+    e.run = {Or(row[1]), Or(row[2]), Or(row[3]), Or(row[4]),    Or(row[5]),
              Or(row[6]), Or(row[7]), Or(row[8]), Number(row[9])};
     RecordModule& m = e.module;
     m.port = Or(row[10]);

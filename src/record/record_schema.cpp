@@ -29,8 +29,7 @@ std::string Check(SqlConnection& sql) {
       !why.empty())
     return why;
   std::vector<SqlRow> rows;
-  if (std::string why = sql.Run("SELECT MAX(version) FROM schema_version", {}, &rows);
-      !why.empty())
+  if (std::string why = sql.Run("SELECT MAX(version) FROM schema_version", {}, &rows); !why.empty())
     return why;
   if (rows.empty() || !rows[0][0]) return Create(sql);
   const int version = std::stoi(*rows[0][0]);

@@ -5,8 +5,7 @@
 
 #include "record/record_schema.h"
 
-std::unique_ptr<SqlConnection> ConnectSql(const std::string& url, std::string* error,
-                                          bool* usage) {
+std::unique_ptr<SqlConnection> ConnectSql(const std::string& url, std::string* error, bool* usage) {
   *usage = false;
   if (url.rfind("sqlite:", 0) == 0) {
     const std::string path = url.substr(7);
@@ -59,7 +58,8 @@ SqlValue Count(int count) { return count < 0 ? SqlValue() : SqlValue(std::to_str
 std::string AddBytes(SqlConnection& sql, const char* table, const std::string& moduleId,
                      const std::map<int, uint8_t>& bytes) {
   if (bytes.empty()) return "";
-  std::string statement = std::string("INSERT INTO ") + table + " (module_id, address, value) VALUES ";
+  std::string statement =
+      std::string("INSERT INTO ") + table + " (module_id, address, value) VALUES ";
   std::vector<SqlValue> params;
   for (const auto& [address, value] : bytes) {
     statement += params.empty() ? "(?, ?, ?)" : ", (?, ?, ?)";
@@ -95,10 +95,9 @@ std::string RecordStore::AddModuleLocked(const RecordRun& run, const RecordModul
           "INSERT INTO modules (run_id, port, device, usb_serial, module_version, label, result, "
           "confirmed, verified, total, seconds, message, started, ended, source_name, "
           "source_sha256) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
-          {run.id, m.port, Text(m.device), Text(m.usbSerial), Text(m.moduleVersion),
-           Text(m.label), m.result, Count(m.confirmed), Count(m.verified), Count(m.of),
-           std::string(seconds), Text(m.message), m.started, m.ended, Text(m.sourceName),
-           Text(m.sourceSha256)},
+          {run.id, m.port, Text(m.device), Text(m.usbSerial), Text(m.moduleVersion), Text(m.label),
+           m.result, Count(m.confirmed), Count(m.verified), Count(m.of), std::string(seconds),
+           Text(m.message), m.started, m.ended, Text(m.sourceName), Text(m.sourceSha256)},
           &id);
       !why.empty())
     return why;

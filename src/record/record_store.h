@@ -20,8 +20,7 @@ class RecordStore {
  public:
   // Null with *error set; *usage says whether the URL itself is wrong
   // (else it could not be reached or used).
-  static std::unique_ptr<RecordStore> Open(const std::string& url, std::string* error,
-                                           bool* usage);
+  static std::unique_ptr<RecordStore> Open(const std::string& url, std::string* error, bool* usage);
 
   // "" or why the module's row was not kept (nothing of it is then).
   std::string AddModule(const RecordRun& run, const RecordModule& module);

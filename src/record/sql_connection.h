@@ -37,8 +37,7 @@ class SqlConnection {
 // The connection `url` names: "sqlite:PATH" or "postgresql://..." (also
 // "postgres://"). Null with *error set (and *usage true for a URL that is
 // wrong in itself, false for one that could not be reached) when it cannot.
-std::unique_ptr<SqlConnection> ConnectSql(const std::string& url, std::string* error,
-                                          bool* usage);
+std::unique_ptr<SqlConnection> ConnectSql(const std::string& url, std::string* error, bool* usage);
 
 // Made by each engine's own file (when built in).
 std::unique_ptr<SqlConnection> ConnectSqlite(const std::string& path, std::string* error);

@@ -23,8 +23,8 @@ class SqliteConnection final : public SqlConnection {
   std::string Run(const std::string& sql, const std::vector<SqlValue>& params,
                   std::vector<SqlRow>* rows) override {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement,
-                           nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) !=
+        SQLITE_OK)
       return Fault();
     for (size_t i = 0; i < params.size(); ++i) {
       const int at = static_cast<int>(i + 1);
@@ -46,7 +46,8 @@ class SqliteConnection final : public SqlConnection {
           row.emplace_back();
         } else {
           const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
-          row.emplace_back(std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, c))));
+          row.emplace_back(
+              std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, c))));
         }
       }
       rows->push_back(std::move(row));
@@ -87,9 +88,9 @@ class SqliteConnection final : public SqlConnection {
 
 std::unique_ptr<SqlConnection> ConnectSqlite(const std::string& path, std::string* error) {
   sqlite3* db = nullptr;
-  const int opened = sqlite3_open_v2(
-      path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-      nullptr);
+  const int opened =
+      sqlite3_open_v2(path.c_str(), &db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (opened != SQLITE_OK) {
     *error = path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
     sqlite3_close_v2(db);

@@ -36,14 +36,13 @@ class PostgresServer {
       ::chmod(dir.c_str(), 0700);
       as_ = "runuser -u postgres -- ";
     }
-    if (!Shell(bin_ + "/initdb -D '" + dir + "/data' -A trust -U daxo --no-sync -E UTF8",
-               "initdb"))
+    if (!Shell(bin_ + "/initdb -D '" + dir + "/data' -A trust -U daxo --no-sync -E UTF8", "initdb"))
       return;
     // -F: no fsync, a test's data need not survive a power cut.
-    started_ = Shell(bin_ + "/pg_ctl -D '" + dir + "/data' -l '" + dir +
-                         "/server.log' -w -t 60 -o \"-k '" + dir +
-                         "' -c listen_addresses='' -F\" start",
-                     "pg_ctl start");
+    started_ =
+        Shell(bin_ + "/pg_ctl -D '" + dir + "/data' -l '" + dir +
+                  "/server.log' -w -t 60 -o \"-k '" + dir + "' -c listen_addresses='' -F\" start",
+              "pg_ctl start");
   }
   ~PostgresServer() { Stop(); }
   PostgresServer(const PostgresServer&) = delete;
