@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "cli/cli_codes.h"
+#include "production/confirmed_bytes.h"
 #include "production/result_text.h"
 #include "profile/module_profile.h"
 #include "protocol/command_texts.h"
@@ -215,13 +216,5 @@ std::string CliSession::StopCode(const ProgramResult& result) {
 }
 
 void CliSession::KeepConfirmed(const MemoryBytes& bytes, const ProgramResult& result) {
-  // Every byte was confirmed but those said not to be and those never sent.
-  MemoryBytes confirmed = bytes;
-  for (const auto& [address, why] : result.notConfirmed) confirmed.erase(address);
-  for (int address : result.notSent) confirmed.erase(address);
-  for (const auto& [address, value] : confirmed) written_[address] = value;
-  // A byte read back as another holds that one now.
-  for (const ProgramResult::Difference& d : result.differences)
-    if (d.read >= 0 && written_.count(d.address))
-      written_[d.address] = static_cast<uint8_t>(d.read);
+  for (const auto& [address, value] : ConfirmedBytes(bytes, result)) written_[address] = value;
 }
