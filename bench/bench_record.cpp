@@ -50,8 +50,15 @@ void Measure(const char* engine, const std::string& url, int modules) {
   RecordRun run;
   for (int i = 0; i < modules; ++i) {
     if (i % 4 == 0) {
-      run = {"run-" + std::to_string(i / 4), stations[(i / 4) % 3], "", "apply",
-             "--ports COM1,COM2,COM3,COM4 golden.json", "bench", "2026-12-01T08:00:00Z", "", -1};
+      run = {"run-" + std::to_string(i / 4),
+             stations[(i / 4) % 3],
+             "",
+             "apply",
+             "--ports COM1,COM2,COM3,COM4 golden.json",
+             "bench",
+             "2026-12-01T08:00:00Z",
+             "",
+             -1};
     }
     RecordModule m;
     m.port = "COM" + std::to_string(i % 4 + 1);
@@ -72,16 +79,15 @@ void Measure(const char* engine, const std::string& url, int modules) {
   const double writeSeconds = Since(t0);
   store.reset();
   bool ok1 = false, ok2 = false;
-  const double yieldSeconds =
-      TimedCli({"history", "--record-to", QString::fromStdString(url), "--yield", "--by", "day"},
-               &ok1);
+  const double yieldSeconds = TimedCli(
+      {"history", "--record-to", QString::fromStdString(url), "--yield", "--by", "day"}, &ok1);
   const double labelSeconds =
       TimedCli({"history", "--record-to", QString::fromStdString(url), "--label", "A4321"}, &ok2);
-  std::printf("%-10s %6d modules  %7.2f s  %7.0f rows/s  %5.2f ms/row   history --yield --by day "
-              "%6.3f s%s   history --label %6.3f s%s\n",
-              engine, modules, writeSeconds, modules / writeSeconds,
-              1000 * writeSeconds / modules, yieldSeconds, ok1 ? "" : " (failed)", labelSeconds,
-              ok2 ? "" : " (failed)");
+  std::printf(
+      "%-10s %6d modules  %7.2f s  %7.0f rows/s  %5.2f ms/row   history --yield --by day "
+      "%6.3f s%s   history --label %6.3f s%s\n",
+      engine, modules, writeSeconds, modules / writeSeconds, 1000 * writeSeconds / modules,
+      yieldSeconds, ok1 ? "" : " (failed)", labelSeconds, ok2 ? "" : " (failed)");
 }
 
 }  // namespace

@@ -101,9 +101,9 @@ TEST_F(ProductionRecordItemTest, AProfileAppliedIsRecordedWithTheLabelAsked) {
   EXPECT_EQ(e.module.confirmed, 2);
   EXPECT_EQ(e.module.sourceName, "golden.json");
   std::vector<SqlRow> bytes;
-  ASSERT_EQ(store->Sql().Run("SELECT address, value FROM written_bytes ORDER BY address", {},
-                             &bytes),
-            "");
+  ASSERT_EQ(
+      store->Sql().Run("SELECT address, value FROM written_bytes ORDER BY address", {}, &bytes),
+      "");
   ASSERT_EQ(bytes.size(), 2u);
   EXPECT_EQ(*bytes[0][0] + "=" + *bytes[0][1], "29=18");  // 0x1D = 0x12
   EXPECT_EQ(*bytes[1][0] + "=" + *bytes[1][1], "30=52");  // 0x1E = 0x34

@@ -4,9 +4,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -94,10 +94,10 @@ void ProductionRecordItem::Choose() {
         return;
       }
     }
-    const std::string why = PortSettingsStore(kStoreKey).WriteAll(
-        {{"Url", chosen},
-         {"Station", station->text().trimmed().toStdString()},
-         {"AskLabel", ask->isChecked() ? "1" : "0"}});
+    const std::string why =
+        PortSettingsStore(kStoreKey).WriteAll({{"Url", chosen},
+                                               {"Station", station->text().trimmed().toStdString()},
+                                               {"AskLabel", ask->isChecked() ? "1" : "0"}});
     if (!why.empty()) {
       Boxes().Show(kTitle, "The choice cannot be kept: " + why + ".", BoxIcon::Warning,
                    BoxButtons::Ok);
