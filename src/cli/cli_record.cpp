@@ -36,6 +36,13 @@ int Number(const std::string& count) { return count.empty() ? -1 : std::stoi(cou
 
 }  // namespace
 
+bool NamesTheRecord(const CliOptions& options) {
+  if (options.Has("--record-to")) return true;
+  for (const char* option : kRecordOnly)
+    if (options.Has(option)) return true;
+  return false;
+}
+
 bool ParseLabels(const std::string& list, const std::vector<std::string>& ports,
                  std::vector<std::string>* labels, std::string* fault) {
   labels->assign(ports.size(), "");
@@ -77,7 +84,7 @@ int CliRecorder::Open(const CliOptions& options, const std::vector<std::string>&
     return 0;
   }
   ports_ = ports;
-  if (int status = Labels(options, ports, report)) return status;
+  if (int status = GivenLabels(options, ports, report)) return status;
   std::string error;
   bool usage = false;
   store_ = RecordStore::Open(options.Value("--record-to"), &error, &usage);
@@ -90,6 +97,8 @@ int CliRecorder::Open(const CliOptions& options, const std::vector<std::string>&
   run_.command = options.command;
   run_.options = OptionsText(options);
   run_.programVersion = VersionLine("daxo-cli");
+  if (options.Has("--ask-label"))
+    if (int status = AskedLabels(ports, report)) return status;
   run_.started = RecordTimeNow();
   // What was written, named and fingerprinted as the file was read.
   if ((options.command == "write-memory" || options.command == "apply") && !options.words.empty()) {
@@ -104,8 +113,8 @@ int CliRecorder::Open(const CliOptions& options, const std::vector<std::string>&
   return 0;
 }
 
-int CliRecorder::Labels(const CliOptions& options, const std::vector<std::string>& ports,
-                        CliReport& report) {
+int CliRecorder::GivenLabels(const CliOptions& options, const std::vector<std::string>& ports,
+                             CliReport& report) {
   labels_.assign(ports.size(), "");
   const int ways = options.Has("--label") + options.Has("--labels") + options.Has("--ask-label");
   if (ways > 1)
@@ -119,17 +128,20 @@ int CliRecorder::Labels(const CliOptions& options, const std::vector<std::string
   } else if (options.Has("--labels")) {
     if (!ParseLabels(options.Value("--labels"), ports, &labels_, &fault))
       return report.Error(Kind::Usage, fault);
-  } else if (options.Has("--ask-label")) {
-    // A scanner types the label and Enter, as a person would.
-    for (size_t i = 0; i < ports.size(); ++i) {
-      std::fprintf(stderr, "label of the module on %s: ", ports[i].c_str());
-      std::fflush(stderr);
-      std::string line;
-      if (!std::getline(std::cin, line))
-        return report.Error(Kind::Usage, "--ask-label: no label came for " + ports[i]);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      labels_[i] = line;
-    }
+  }
+  return 0;
+}
+
+int CliRecorder::AskedLabels(const std::vector<std::string>& ports, CliReport& report) {
+  // A scanner types the label and Enter, as a person would.
+  for (size_t i = 0; i < ports.size(); ++i) {
+    std::fprintf(stderr, "label of the module on %s: ", ports[i].c_str());
+    std::fflush(stderr);
+    std::string line;
+    if (!std::getline(std::cin, line))
+      return report.Error(Kind::Usage, "--ask-label: no label came for " + ports[i]);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    labels_[i] = line;
   }
   return 0;
 }
@@ -147,7 +159,7 @@ std::string CliRecorder::ModuleEnded(size_t module, const StationRow& row,
   m.confirmed = Number(row.confirmed);
   m.verified = Number(row.verified);
   m.of = Number(row.of);
-  m.seconds = std::stod(row.seconds);
+  m.seconds = recorded.seconds;
   m.message = row.message;
   m.started = recorded.started;
   m.ended = recorded.ended;

@@ -25,6 +25,7 @@ class RecordStore;
 // What a module's run left for the record beyond its station row.
 struct RecordedModule {
   std::string started, ended;
+  double seconds = 0;
   MemoryBytes written, read;
 };
 
@@ -45,7 +46,11 @@ class CliRecorder {
   std::string Finish(int exitStatus);
 
  private:
-  int Labels(const CliOptions& options, const std::vector<std::string>& ports, CliReport& report);
+  // --label and --labels, checked before the database is reached.
+  int GivenLabels(const CliOptions& options, const std::vector<std::string>& ports,
+                  CliReport& report);
+  // --ask-label, once the database is there: no label is typed for nothing.
+  int AskedLabels(const std::vector<std::string>& ports, CliReport& report);
 
   std::unique_ptr<RecordStore> store_;
   RecordRun run_;
@@ -54,6 +59,9 @@ class CliRecorder {
   std::mutex mutex_;
   std::string firstFault_;
 };
+
+// Whether the options name the record: --record-to or any option of it.
+bool NamesTheRecord(const CliOptions& options);
 
 // "A17" for COM5 from "COM5=A17,COM6=A18": the labels by port, in the
 // order of `ports`. False with *fault set for a pair that is no pair, a

@@ -48,18 +48,9 @@ bool CliPorts(const CliOptions& options, std::vector<std::string>* ports, std::s
   return true;
 }
 
-namespace {
-
-const char* const kRecordOptions[] = {"--record-to", "--station", "--operator",
-                                      "--label",     "--labels",  "--ask-label"};
-
-}  // namespace
-
 bool IsStationRun(const CliOptions& options, const std::vector<std::string>& ports) {
   // The record's own options too: a station run checks them.
-  return ports.size() > 1 || options.Has("--report") ||
-         std::any_of(std::begin(kRecordOptions), std::end(kRecordOptions),
-                     [&](const char* option) { return options.Has(option); });
+  return ports.size() > 1 || options.Has("--report") || NamesTheRecord(options);
 }
 
 CliOptions OptionsForPort(const CliOptions& options, const std::string& port) {
@@ -302,6 +293,7 @@ ModuleEnd WorkOn(const CliOptions& options, size_t module, bool askVersion, Stat
   end.port = session.OpenedPort();
   end.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
   end.recorded.ended = RecordTimeNow();
+  end.recorded.seconds = end.seconds;
   end.recorded.written = session.WrittenBytes();
   end.recorded.read = session.ReadBytes();
   return end;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "record/record_history.h"
 
+#include <QString>
 #include <map>
 
 #include "record/sql_connection.h"
@@ -69,7 +70,7 @@ std::string FindHistory(SqlConnection& sql, const HistoryFilter& filter,
     m.confirmed = Number(row[16]);
     m.verified = Number(row[17]);
     m.of = Number(row[18]);
-    m.seconds = row[19] ? std::stod(*row[19]) : 0;
+    m.seconds = row[19] ? QString::fromStdString(*row[19]).toDouble() : 0;  // whatever the locale
     m.message = Or(row[20]);
     m.started = Or(row[21]);
     m.ended = Or(row[22]);

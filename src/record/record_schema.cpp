@@ -13,6 +13,12 @@ const char* const kIndexes[] = {
     "CREATE INDEX runs_station ON runs (station, started)",
 };
 
+std::string Newer(int version) {
+  return "the record's schema is version " + std::to_string(version) +
+         ", newer than this program's " + std::to_string(kRecordSchemaVersion) +
+         ": record with the program that made it, or a later one";
+}
+
 std::string Create(SqlConnection& sql) {
   for (const std::string& statement : sql.SchemaStatements())
     if (std::string why = sql.Run(statement, {}); !why.empty()) return why;
@@ -33,16 +39,20 @@ std::string Check(SqlConnection& sql) {
     return why;
   if (rows.empty() || !rows[0][0]) return Create(sql);
   const int version = std::stoi(*rows[0][0]);
-  if (version > kRecordSchemaVersion)
-    return "the record's schema is version " + std::to_string(version) +
-           ", newer than this program's " + std::to_string(kRecordSchemaVersion) +
-           ": record with the program that made it, or a later one";
-  return "";
+  return version > kRecordSchemaVersion ? Newer(version) : "";
 }
 
 }  // namespace
 
 std::string EnsureRecordSchema(SqlConnection& sql) {
+  // A record that has its tables is only read: no write lock is waited
+  // for, and a read-only copy can be asked.
+  std::vector<SqlRow> rows;
+  if (sql.Run("SELECT MAX(version) FROM schema_version", {}, &rows).empty() && !rows.empty() &&
+      rows[0][0]) {
+    const int version = std::stoi(*rows[0][0]);
+    return version > kRecordSchemaVersion ? Newer(version) : "";
+  }
   if (std::string why = sql.BeginWrite(); !why.empty()) return why;
   std::string why = Check(sql);
   if (why.empty()) why = sql.Run("COMMIT", {});

@@ -88,16 +88,16 @@ std::string RecordStore::AddModuleLocked(const RecordRun& run, const RecordModul
            run.programVersion, run.started});
       !why.empty())
     return why;
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.3f", m.seconds);
+  // Not printf: the program runs in the user's locale, whose decimal point may be a comma.
+  const std::string seconds = QString::number(m.seconds, 'f', 3).toStdString();
   std::vector<SqlRow> id;
   if (std::string why = sql.Run(
           "INSERT INTO modules (run_id, port, device, usb_serial, module_version, label, result, "
           "confirmed, verified, total, seconds, message, started, ended, source_name, "
           "source_sha256) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
           {run.id, m.port, Text(m.device), Text(m.usbSerial), Text(m.moduleVersion), Text(m.label),
-           m.result, Count(m.confirmed), Count(m.verified), Count(m.of), std::string(seconds),
-           Text(m.message), m.started, m.ended, Text(m.sourceName), Text(m.sourceSha256)},
+           m.result, Count(m.confirmed), Count(m.verified), Count(m.of), seconds, Text(m.message),
+           m.started, m.ended, Text(m.sourceName), Text(m.sourceSha256)},
           &id);
       !why.empty())
     return why;

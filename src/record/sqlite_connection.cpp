@@ -12,6 +12,7 @@ namespace {
 
 // How long a writer waits for another process's transaction to end.
 constexpr int kBusyTimeoutMs = 15000;
+constexpr int kBusyRetryMs = 20;
 
 class SqliteConnection final : public SqlConnection {
  public:
@@ -100,10 +101,19 @@ std::unique_ptr<SqlConnection> ConnectSqlite(const std::string& path, std::strin
   auto connection = std::make_unique<SqliteConnection>(db);
   // The journal mode is the file's: the first writer sets it, the others
   // find it set. Each also answers whether the file is a database at all.
+  // Two processes opening a new file at once both change its mode, and
+  // SQLite answers the loser "busy" at once, not after the busy timeout:
+  // it is tried again, at most for that long.
   for (const char* pragma :
        {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
-    if (std::string why = connection->Run(pragma, {}, nullptr); !why.empty()) {
-      *error = path + ": " + why;
+    int result = SQLITE_BUSY;
+    for (int waited = 0; waited <= kBusyTimeoutMs; waited += kBusyRetryMs) {
+      result = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
+      if (result != SQLITE_BUSY && result != SQLITE_LOCKED) break;
+      sqlite3_sleep(kBusyRetryMs);
+    }
+    if (result != SQLITE_OK) {
+      *error = path + ": " + sqlite3_errmsg(db);
       return nullptr;
     }
   }
