@@ -121,6 +121,13 @@ TEST_F(CliJsonTest, EveryCommandPrintsOnlyEventsOfTheSchemaAndEndsWithOneResult)
   EXPECT_EQ(Events("result")[0]["of"].toInt(), 10);
   EXPECT_FALSE(Events("result")[0].contains("bytesRead"));
   EXPECT_EQ(Events("result")[0]["table"], "reset-lower");
+  // The production record: a run kept, and history's events over it.
+  const std::string record = " --record-to sqlite:" + Temp("line.db");
+  Run("write-memory --port COM1 --pace-ms 5 --label A17" + record + " " + Temp("m.hex"), 0);
+  Run("history --label A17" + record, 0);
+  EXPECT_EQ(Events("record")[0]["label"], "A17");
+  Run("history --yield --by station" + record, 0);
+  Run("history --label A99" + record, 1);
 
   // As they fail: a wrong echo, a module that falls silent, one whose
   // answers are no bytes, a transmit-only module, usage, file and port errors.

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "cli/cli_codes.h"
+#include "production/confirmed_bytes.h"
 #include "production/result_text.h"
 #include "profile/module_profile.h"
 #include "protocol/command_texts.h"
@@ -166,6 +167,7 @@ bool CliSession::Read(int first, int count, MemoryBytes* bytes) {
   for (size_t i = 0; i < values.size(); ++i) {
     if (!values[i]) continue;
     (*bytes)[first + static_cast<int>(i)] = *values[i];
+    read_[first + static_cast<int>(i)] = *values[i];
     ++read;
   }
   report_.Count("bytesRead", read);
@@ -185,6 +187,7 @@ int CliSession::Write(const MemoryBytes& bytes, ModuleType moduleType, bool veri
   report_.SetInJob(true);
   const ProgramResult result = link_.Programmer().Write(bytes, moduleType, verify);
   report_.SetInJob(false);
+  KeepConfirmed(bytes, result);
   return report_.Result(result, StopCode(result));
 }
 
@@ -193,6 +196,7 @@ int CliSession::Apply(const ModuleProfile& profile) {
   report_.SetInJob(true, static_cast<int>(profile.commands.size()));
   const ProgramResult result = link_.Programmer().Apply(profile);
   report_.SetInJob(false);
+  KeepConfirmed(profile.memory, result);
   return report_.Result(result, StopCode(result));
 }
 
@@ -209,4 +213,8 @@ std::string CliSession::StopCode(const ProgramResult& result) {
   if (!result.differences.empty() && result.differences.back().read < 0)
     return JobEndCode(JobEnd::Silence);
   return JobEndCode(JobEnd::Stopped);
+}
+
+void CliSession::KeepConfirmed(const MemoryBytes& bytes, const ProgramResult& result) {
+  for (const auto& [address, value] : ConfirmedBytes(bytes, result)) written_[address] = value;
 }

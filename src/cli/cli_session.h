@@ -83,9 +83,16 @@ class CliSession {
   // The profile's commands, its bytes and their read-back; the exit status.
   int Apply(const ModuleProfile& profile);
 
+  // What the operations left for the production record: the bytes the
+  // module confirmed (as written), and those it gave when read.
+  const MemoryBytes& WrittenBytes() const { return written_; }
+  const MemoryBytes& ReadBytes() const { return read_; }
+
  private:
   // Why a write or a profile stopped early, as a code ("" when it did not).
   std::string StopCode(const ProgramResult& result);
+  // Keeps the bytes of `bytes` the module confirmed.
+  void KeepConfirmed(const MemoryBytes& bytes, const ProgramResult& result);
 
   const CliOptions& options_;
   CliReport report_;
@@ -96,5 +103,6 @@ class CliSession {
   bool interrupted_ = false;
   int openStatus_ = kNotOpened;
   PortDescription openedPort_;
+  MemoryBytes written_, read_;
   static constexpr int kNotOpened = -2;
 };

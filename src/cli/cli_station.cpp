@@ -20,10 +20,12 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_interrupt.h"
 #include "cli/cli_output.h"
+#include "cli/cli_record.h"
 #include "cli/cli_session.h"
 #include "cli/cli_station_report.h"
 #include "common/main_thread_queue.h"
 #include "production/result_text.h"
+#include "record/record_store.h"
 #include "serial/port_info.h"
 
 bool CliPorts(const CliOptions& options, std::vector<std::string>* ports, std::string* fault) {
@@ -47,15 +49,18 @@ bool CliPorts(const CliOptions& options, std::vector<std::string>* ports, std::s
 }
 
 bool IsStationRun(const CliOptions& options, const std::vector<std::string>& ports) {
-  return ports.size() > 1 || options.Has("--report");
+  // The record's own options too: a station run checks them.
+  return ports.size() > 1 || options.Has("--report") || NamesTheRecord(options);
 }
 
 CliOptions OptionsForPort(const CliOptions& options, const std::string& port) {
   CliOptions own = options;
   own.values.erase("--ports");
   own.given.erase("--ports");
-  own.values.erase("--report");
-  own.given.erase("--report");
+  for (const char* station : {"--report", "--record-to", "--labels"}) {
+    own.values.erase(station);
+    own.given.erase(station);
+  }
   own.values["--port"] = port;
   own.given["--port"] = {port};
   if (own.Has("-o")) {
@@ -77,6 +82,7 @@ struct ModuleEnd {
   std::string version;   // the module's version text, when asked
   PortDescription port;  // as it was when it opened: an unplugged adapter is gone after the run
   double seconds = 0;
+  RecordedModule recorded;  // for the production record
   bool Ok() const { return status == 0; }
 };
 
@@ -268,6 +274,7 @@ ModuleEnd WorkOn(const CliOptions& options, size_t module, bool askVersion, Stat
   CliSession session(options, &output);
   MainThreadQueue anchor(nullptr);  // built here: what is posted to it runs on this thread
   ModuleEnd end;
+  end.recorded.started = RecordTimeNow();
   if (!relay.Join(module, &anchor, &session)) session.Interrupt();
   end.status = session.CheckOptions();
   if (end.status == 0 && !session.Interrupted()) {
@@ -285,6 +292,10 @@ ModuleEnd WorkOn(const CliOptions& options, size_t module, bool askVersion, Stat
   end.fault = session.Report().Fault();
   end.port = session.OpenedPort();
   end.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+  end.recorded.ended = RecordTimeNow();
+  end.recorded.seconds = end.seconds;
+  end.recorded.written = session.WrittenBytes();
+  end.recorded.read = session.ReadBytes();
   return end;
 }
 
@@ -398,8 +409,15 @@ int RunStation(const CliOptions& options, const std::vector<std::string>& ports)
     }
   }
 
-  // The version is asked only for the report, and of a module that answers.
-  const bool askVersion = stationReport && options.Value("--type", "TRS") != "TS";
+  CliRecorder recorder;
+  {
+    CliReport report(json, options.command);
+    if (int status = recorder.Open(options, ports, report)) return report.Finish(status);
+  }
+
+  // The version is asked only for the report and the record, and of a module that answers.
+  const bool askVersion =
+      (stationReport || recorder.Active()) && options.Value("--type", "TRS") != "TS";
   StationOutput station(ports, json);
   InterruptRelay relay(ports.size());
   std::vector<ModuleEnd> ends(ports.size());
@@ -420,6 +438,10 @@ int RunStation(const CliOptions& options, const std::vector<std::string>& ports)
         const QEventLoop ownLoop;  // the thread's event dispatcher, before its timers
         ends[i] = WorkOn(perPort[i], i, askVersion, station, relay);
         SayModuleEnd(station, i, ends[i], json, askVersion);
+        const std::string unkept =
+            recorder.ModuleEnded(i, RowOf(ports[i], ends[i]), ends[i].recorded);
+        if (!unkept.empty())
+          station.Message(i, "the production record of this module was not kept: " + unkept);
       }
       if (--running == 0) mainThread.Post([&allDone] { allDone.quit(); });
     });
@@ -454,7 +476,11 @@ int RunStation(const CliOptions& options, const std::vector<std::string>& ports)
   if (!json) std::printf("%s\n", Summary(ports, ends).c_str());
   report.Count("modules", static_cast<int>(ports.size()));
   report.Count("modulesOk", static_cast<int>(ok));
-  const int status = signal ? 128 + signal : usageOrFile ? 2 : ok == ports.size() ? 0 : 1;
+  int status = signal ? 128 + signal : usageOrFile ? 2 : ok == ports.size() ? 0 : 1;
+  if (const std::string unkept = recorder.Finish(status); !unkept.empty()) {
+    report.Failed("the production record was not kept (" + unkept + ")");
+    status = std::max(status, 1);
+  }
   if (status != 0) report.Stopped(stop_code::kModuleFailed);
   return report.Finish(status);
 }

@@ -27,7 +27,8 @@
 // every --ports. False, with *fault set, when a name is empty or given twice.
 bool CliPorts(const CliOptions& options, std::vector<std::string>* ports, std::string* fault);
 
-// Whether the run is a station run: several ports, or a station report.
+// Whether the run is a station run: several ports, a station report, or
+// the production record (--record-to and its options).
 bool IsStationRun(const CliOptions& options, const std::vector<std::string>& ports);
 
 // The options for one of the ports: it as --port, without --ports and

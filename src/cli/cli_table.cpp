@@ -20,6 +20,9 @@ const CliOptionEntry kBaud{"--baud", "N",
 const CliOptionEntry kType{"--type", "TS|RS|TRS", "the module type (default TRS)"};
 const CliOptionEntry kJson{"--json", "", "one JSON object per event on standard output"};
 const CliOptionEntry kVerify{"--verify", "", "read every byte back after writing it"};
+const CliOptionEntry kRecordTo{"--record-to", "URL",
+                               "keeps each module's run in the production record: sqlite:FILE or "
+                               "postgresql://HOST/DATABASE"};
 const CliOptionEntry kPace{"--pace-ms", "N",
                            "the rhythm of confirmed writes, 1 to 10000 ms (default 60)"};
 
@@ -27,7 +30,17 @@ const CliOptionEntry kPace{"--pace-ms", "N",
 // between the ports and the line's.
 std::vector<CliOptionEntry> OnPort(std::vector<CliOptionEntry> own) {
   own.insert(own.begin(), {kPort, kPorts});
-  own.insert(own.end(), {kBaud, kType, kReport, kJson});
+  own.insert(own.end(),
+             {kBaud,
+              kType,
+              kReport,
+              kRecordTo,
+              {"--station", "NAME", "the station the record names (default: the host name)"},
+              {"--operator", "NAME", "who works the station, for the record"},
+              {"--label", "TEXT", "the module's label in the record (one port)"},
+              {"--labels", "COMa=L1,COMb=L2", "each port's module label in the record"},
+              {"--ask-label", "", "asks each module's label on the terminal (a scanner types it)"},
+              kJson});
   return own;
 }
 
@@ -88,6 +101,18 @@ std::vector<CliCommandEntry> MakeCommands() {
        "what the ten channels are on, from the module (--port) or an image (--image)",
        OnPort({{"--image", "FILE.hex", "the Intel HEX image to decode instead of the module"}}),
        {}},
+      {"history",
+       "",
+       "what the production record holds: module runs, or the yield",
+       {kRecordTo,
+        {"--label", "TEXT", "only the module with this label"},
+        {"--station", "NAME", "only this station's runs"},
+        {"--since", "DAY", "only runs that ended that day (2026-12-01) or later"},
+        {"--yield", "", "the yield (modules, how many ok) instead of the runs"},
+        {"--by", "station|day|profile", "the yield of each station, day or profile"},
+        {"--csv", "", "the rows as CSV on standard output"},
+        kJson},
+       {"--record-to"}},
   };
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_history.h"
 #include "cli/cli_interrupt.h"
 #include "cli/cli_options.h"
 #include "cli/cli_report.h"
@@ -86,9 +87,10 @@ int Run(const std::vector<std::string>& args) {
   options.command = command->name;
   std::string error;
   const bool parsed = ParseCli({args.begin() + 1, args.end()}, command->Shape(), &options, &error);
-  if (command->name == "ports" || !parsed) {
+  if (command->name == "ports" || command->name == "history" || !parsed) {
     CliReport report(json, command->name);
     if (!parsed) return report.Finish(report.Error(CliReport::ErrorKind::Usage, error));
+    if (command->name == "history") return report.Finish(RunHistory(options, report));
     return report.Finish(RunPorts(report));
   }
   std::vector<std::string> ports;
@@ -99,8 +101,12 @@ int Run(const std::vector<std::string>& args) {
   if (IsStationRun(options, ports)) {
     if (ports.empty()) {
       CliReport report(json, command->name);
+      std::string needs = "--report";
+      for (const char* option : {"--ask-label", "--labels", "--label", "--operator", "--station",
+                                 "--record-to", "--report"})
+        if (options.Has(option)) needs = option;
       return report.Finish(report.Error(CliReport::ErrorKind::Usage,
-                                        "--report needs the modules' ports (--port or --ports)"));
+                                        needs + " needs the modules' ports (--port or --ports)"));
     }
     return RunStation(options, ports);
   }

@@ -9,6 +9,7 @@
 #include "common/whole_file.h"
 #include "core/module_core.h"
 #include "main/file_choice.h"
+#include "main/tools/production_record_item.h"
 #include "main/tools/programmer_run.h"
 #include "production/module_programmer.h"
 #include "production/result_text.h"
@@ -30,8 +31,9 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-ProfileItems::ProfileItems(const ToolContext& context, ProgrammerRunner& runner)
-    : context_(context), runner_(runner) {
+ProfileItems::ProfileItems(const ToolContext& context, ProgrammerRunner& runner,
+                           ProductionRecordItem& record)
+    : context_(context), runner_(runner), record_(record) {
   save_ = new QAction(QStringLiteral("Save Module &Profile..."), &context_.window);
   save_->setObjectName(QStringLiteral("SaveModuleProfile1"));
   apply_ = new QAction(QStringLiteral("App&ly Module Profile..."), &context_.window);
@@ -117,11 +119,15 @@ void ProfileItems::Apply() {
     return;
   }
   if (!MayStart(kApplyTitle, profile.moduleType)) return;
+  ProductionRecordItem::Start start;
+  if (!record_.Begin(&start)) return;
 
-  runner_.Begin(kApplyTitle, context_.window).Apply(profile, [this](const ProgramResult& result) {
-    runner_.End();
-    ShowApplied(result);
-  });
+  runner_.Begin(kApplyTitle, context_.window)
+      .Apply(profile, [this, start, path, bytes = profile.memory](const ProgramResult& result) {
+        runner_.End();
+        ShowApplied(result);
+        record_.ProfileApplied(start, path, bytes, result);
+      });
 }
 
 void ProfileItems::ShowApplied(const ProgramResult& result) {

@@ -9,6 +9,7 @@
 
 #include "main/tools/tool_context.h"
 
+class ProductionRecordItem;
 class ProgrammerRunner;
 class QAction;
 struct BytesRead;
@@ -18,8 +19,8 @@ struct ReadDetail;
 class ProfileItems {
  public:
   // Adds both items to the File menu before "Change RS232 Settings"; runs
-  // the programmer through `runner`.
-  ProfileItems(const ToolContext& context, ProgrammerRunner& runner);
+  // the programmer through `runner`; each profile applied is a row of `record`.
+  ProfileItems(const ToolContext& context, ProgrammerRunner& runner, ProductionRecordItem& record);
 
   QAction* SaveItem() const { return save_; }
   QAction* ApplyItem() const { return apply_; }
@@ -36,6 +37,7 @@ class ProfileItems {
 
   ToolContext context_;
   ProgrammerRunner& runner_;
+  ProductionRecordItem& record_;
   QAction* save_;   // a child of the window
   QAction* apply_;  // a child of the window
 };

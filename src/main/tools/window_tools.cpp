@@ -11,6 +11,7 @@
 #include "main/tools/hex_view_item.h"
 #include "main/tools/link_test_tool.h"
 #include "main/tools/port_tools.h"
+#include "main/tools/production_record_item.h"
 #include "main/tools/profile_items.h"
 #include "main/tools/programmer_run.h"
 #include "main/tools/traffic_record_item.h"
@@ -37,7 +38,8 @@ WindowTools::WindowTools(const ToolContext& context, ChannelPlanItem::BoxTable b
   linkTest = std::make_unique<LinkTestTool>(context, *status->View1, *mainWatch);
   ports = std::make_unique<PortTools>(context, *mainWatch, record->Item());
   programmer = std::make_unique<ProgrammerRunner>(context);
-  profiles = std::make_unique<ProfileItems>(context, *programmer);
+  productionRecord = std::make_unique<ProductionRecordItem>(context);
+  profiles = std::make_unique<ProfileItems>(context, *programmer, *productionRecord);
   channelPlan =
       std::make_unique<ChannelPlanItem>(context, *status->View1, *programmer, std::move(boxTable));
   about = std::make_unique<AboutItem>(context.window);

@@ -19,6 +19,7 @@ class LinkTestTool;
 class LogMenu;
 class PortTools;
 class PortWatch;
+class ProductionRecordItem;
 class ProfileItems;
 class ProgrammerRunner;
 class StatusDisplay;
@@ -41,6 +42,8 @@ struct WindowTools {
   std::unique_ptr<PortTools> ports;
   // Runs the production programmer for the two below.
   std::unique_ptr<ProgrammerRunner> programmer;
+  // File, "Production Record...": the row of each profile applied.
+  std::unique_ptr<ProductionRecordItem> productionRecord;
   std::unique_ptr<ProfileItems> profiles;
   std::unique_ptr<ChannelPlanItem> channelPlan;
   // View, "Show Received Bytes As Hex", and the hex escapes of the text
