@@ -175,6 +175,7 @@ int main(int argc, char** argv) {
 
   std::vector<StartupRow> startups;
   StreamCost megabyte, steady, fast;
+  PieceCost pieces;
   LogMemoryFigures logMemory, stampedLogMemory;
   {
     // Children start with the settings of an earlier run: this module as COM port.
@@ -201,8 +202,8 @@ int main(int argc, char** argv) {
     megabyte = ReceiveMegabyte();
     steady = SteadyStream(streamSeconds);
     fast = FastStream(fastSeconds);
+    pieces = SingleBytesBesideChunks();
   }
-  const PieceCost pieces = SingleBytesBesideChunks();
   const FindFigures find = FindInLog(logMegabytes);
   const LatencyStats bare = BareLoopLatency(samples);
   const LatencyStats hook = HookLatency(samples);
@@ -249,9 +250,15 @@ int main(int argc, char** argv) {
       Format("%.2f ms", receiveWindow.fullMs),
       Format("%.2f ms, the window empty", receiveWindow.emptyMs),
       receiveWindow.fullMs / receiveWindow.emptyMs, "<= 1.5");
-  Row("1 MB at 200 kB/s written a byte at a time, CPU", Format("%.3f s", pieces.singleSeconds),
-      Format("%.3f s in 4 KiB pieces", pieces.chunkSeconds),
-      pieces.singleSeconds / pieces.chunkSeconds, "<= 1");
+  const double single = pieces.single.oursSeconds;
+  Row("1 MB at 200 kB/s written a byte at a time, CPU", Format("%.3f s", single),
+      Format("%.3f s in 4 KiB pieces", pieces.chunkSeconds), single / pieces.chunkSeconds, "<= 1");
+  Row("  the same beside picocom in xterm, a byte at a time", Format("%.3f s", single),
+      ReferenceText(pieces.single.referenceSeconds, "picocom in xterm"),
+      Ratio(single, pieces.single.referenceSeconds), "-");
+  Row("  the same beside cutecom, a byte at a time", Format("%.3f s", single),
+      ReferenceText(pieces.single.cutecomSeconds, "cutecom"),
+      Ratio(single, pieces.single.cutecomSeconds), "-");
   Row("log that follows its end, CPU per byte appended singly", Format("%.1f ns", append.singleNs),
       Format("%.1f ns in 4 KiB chunks", append.chunkNs), append.singleNs / append.chunkNs, "-");
   Row("Calculate (433.92 MHz, offset 0.07, optimised)", Format("%.0f calls/s", calc.callsPerSecond),

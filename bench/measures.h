@@ -149,11 +149,11 @@ StreamCost SteadyStream(int seconds);
 StreamCost FastStream(int seconds);
 
 struct PieceCost {
-  double singleSeconds = 0;  // processor time, 1 MB written to the line a byte at a time
-  double chunkSeconds = 0;   // the same in 4 KiB pieces
+  StreamCost single;        // 1 MB written to the line a byte at a time, with the references
+  double chunkSeconds = 0;  // ours, the same in 4 KiB pieces
 };
-// 1 MB at 200 kB/s into the receive window, written a byte at a time and in
-// 4 KiB pieces (ours only).
+// 1 MB at 200 kB/s into the receive window, written a byte at a time (and
+// so to the references) and in 4 KiB pieces (ours only).
 PieceCost SingleBytesBesideChunks();
 
 struct FindFigures {

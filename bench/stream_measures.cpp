@@ -347,7 +347,7 @@ PieceCost SingleBytesBesideChunks() {
   // 1 MB at 200 kB/s: a byte every 5 us, or 4 KiB every 20.48 ms.
   const std::string text = TextOfSize(1000000);
   PieceCost cost;
-  cost.singleSeconds = ReceiveStream(text, 1, 5, false).oursSeconds;
+  cost.single = ReceiveStream(text, 1, 5);
   cost.chunkSeconds = ReceiveStream(text, 4096, 20480, false).oursSeconds;
   return cost;
 }
