@@ -483,6 +483,8 @@ qreal LogView::LineHeight(int line) const {
 }
 
 const LogView::LaidOutLine& LogView::LaidOut(int line) const {
+  // Lines asked for between paints (a hidden view scrolled) stay bounded.
+  if (laidOut_.size() > 1024 && laidOut_.count(line) == 0) laidOut_.clear();
   std::unique_ptr<LaidOutLine>& laid = laidOut_[line];
   if (!laid) {
     laid = std::make_unique<LaidOutLine>();
