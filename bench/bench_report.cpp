@@ -3,8 +3,9 @@
 // reference, printed as one table with the date and the machine.
 //
 // Usage: bench_report [--samples N] [--idle-seconds S] [--startup-runs N] [--log-mb N]
-//                     [--stream-seconds S] [--startup-only 1] [--streams-only 1]
-// Takes about four minutes.
+//                     [--stream-seconds S] [--fast-seconds S] [--startup-only 1]
+//                     [--streams-only 1]
+// Takes about eight minutes.
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -71,7 +72,7 @@ void StartupRows(const std::vector<StartupRow>& startups) {
     Row(Format("start-up to the first painted main window, %s", row.display),
         Format("%.1f ms", row.figures.program.milliseconds),
         Format("%.1f ms window with text", row.figures.minimalText.milliseconds),
-        row.figures.program.milliseconds / row.figures.minimalText.milliseconds, "<= 1.25");
+        row.figures.program.milliseconds / row.figures.minimalText.milliseconds, "<= 1.1");
     Row(Format("  the same beside a bare window, %s", row.display),
         Format("%.1f ms", row.figures.program.milliseconds),
         Format("%.1f ms bare Qt window", row.figures.minimal.milliseconds),
@@ -91,13 +92,14 @@ double Ratio(double ours, double reference) { return reference > 0 ? ours / refe
 
 // The receive path, Find and idling, each beside its reference.
 void StreamRows(const StreamCost& megabyte, const StreamCost& steady, int steadySeconds,
-                const FindFigures& find, const IdleFigures& idle) {
+                const StreamCost& fast, int fastSeconds, const FindFigures& find,
+                const IdleFigures& idle) {
   Row("receiving and showing 1 MB of text, CPU", Format("%.3f s", megabyte.oursSeconds),
       ReferenceText(megabyte.referenceSeconds, "picocom in xterm"),
       Ratio(megabyte.oursSeconds, megabyte.referenceSeconds), "<= 1");
   Row("  the same beside cutecom", Format("%.3f s", megabyte.oursSeconds),
       ReferenceText(megabyte.cutecomSeconds, "cutecom"),
-      Ratio(megabyte.oursSeconds, megabyte.cutecomSeconds), "<= 1");
+      Ratio(megabyte.oursSeconds, megabyte.cutecomSeconds), "<= 0.7");
   Row("steady 11.5 kB/s stream, CPU of one core",
       Format("%.2f %%", 100 * steady.oursSeconds / steadySeconds),
       steady.referenceSeconds > 0
@@ -109,6 +111,18 @@ void StreamRows(const StreamCost& megabyte, const StreamCost& steady, int steady
           ? Format("%.2f %% cutecom", 100 * steady.cutecomSeconds / steadySeconds)
           : std::string("not installed"),
       Ratio(steady.oursSeconds, steady.cutecomSeconds), "-");
+  Row(Format("steady 1 MB/s stream for %d s, CPU of one core", fastSeconds),
+      Format("%.2f %%", 100 * fast.oursSeconds / fastSeconds),
+      fast.referenceSeconds > 0
+          ? Format("%.2f %% picocom in xterm", 100 * fast.referenceSeconds / fastSeconds)
+          : std::string("not installed"),
+      Ratio(fast.oursSeconds, fast.referenceSeconds), "<= 1");
+  Row("  the same beside cutecom", Format("%.2f %%", 100 * fast.oursSeconds / fastSeconds),
+      fast.cutecomSeconds > 0 ? Format("%.2f %% cutecom", 100 * fast.cutecomSeconds / fastSeconds)
+                              : std::string("not installed"),
+      Ratio(fast.oursSeconds, fast.cutecomSeconds), "<= 1");
+  Row("  worst event-loop delay meanwhile", Format("%.1f ms", fast.worstDelayMs), "-", 0,
+      "<= 100 ms");
   Row(Format("Find in a %d MB log, a text that is not there, CPU", find.megabytes),
       Format("%.1f ms", find.absentMs), "-", 0, "< 50 ms");
   Row(Format("Find in a %d MB log, a text near the selection, CPU", find.megabytes),
@@ -130,8 +144,8 @@ void StationRow(const CliStationFigures& station) {
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (RunStartupChild(argc, argv)) return 0;
-  int samples = 5000, idleSeconds = 10, startupRuns = 21, logMegabytes = 50;
-  int streamSeconds = 20;
+  int samples = 5000, idleSeconds = 10, startupRuns = 21, logMegabytes = 100;
+  int streamSeconds = 20, fastSeconds = 60;
   bool startupOnly = false, streamsOnly = false, stationOnly = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--samples")) samples = std::max(100, std::atoi(argv[i + 1]));
@@ -141,6 +155,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--log-mb")) logMegabytes = std::max(2, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--stream-seconds"))
       streamSeconds = std::max(1, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--fast-seconds")) fastSeconds = std::max(1, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--streams-only")) streamsOnly = std::atoi(argv[i + 1]) != 0;
     if (!std::strcmp(argv[i], "--station-only")) stationOnly = std::atoi(argv[i + 1]) != 0;
   }
@@ -153,13 +168,15 @@ int main(int argc, char** argv) {
     EvalApplication app(argc, argv);
     const XvfbServer xvfb;  // for the reference terminal
     StreamRows(ReceiveMegabyte(), SteadyStream(streamSeconds), streamSeconds,
-               FindInLog(logMegabytes), IdleWindow(idleSeconds));
+               FastStream(fastSeconds), fastSeconds, FindInLog(logMegabytes),
+               IdleWindow(idleSeconds));
     return 0;
   }
 
   std::vector<StartupRow> startups;
-  StreamCost megabyte, steady;
-  LogMemoryFigures logMemory;
+  StreamCost megabyte, steady, fast;
+  PieceCost pieces;
+  LogMemoryFigures logMemory, stampedLogMemory;
   {
     // Children start with the settings of an earlier run: this module as COM port.
     VirtualModule module;
@@ -176,13 +193,16 @@ int main(int argc, char** argv) {
       StartupRows(startups);
       return 0;
     }
-    logMemory = LogMemory(SelfPath(), logMegabytes);
+    logMemory = LogMemory(SelfPath(), logMegabytes, false);
+    stampedLogMemory = LogMemory(SelfPath(), logMegabytes, true);
   }
   EvalApplication app(argc, argv);
   {
     const XvfbServer xvfb;  // for the reference terminal
     megabyte = ReceiveMegabyte();
     steady = SteadyStream(streamSeconds);
+    fast = FastStream(fastSeconds);
+    pieces = SingleBytesBesideChunks();
   }
   const FindFigures find = FindInLog(logMegabytes);
   const LatencyStats bare = BareLoopLatency(samples);
@@ -193,6 +213,7 @@ int main(int argc, char** argv) {
   for (const ScheduledRun& run : MemoryJobs(19200)) jobs.push_back(run);
   const CalculatorFigures calc = MeasureCalculator();
   const ReceiveWindowCost receiveWindow = ReceiveWindowCostPerText(50, 50);
+  const AppendCost append = AppendCostPerByte(4);
   const CliReadFigures cliRead = CliReadMemory(19200, 3);
   const CliStationFigures station = CliStationApply(19200, 4, 3);
   const double floodDelayMs = FloodEventLoopDelayMs(30);
@@ -210,7 +231,7 @@ int main(int argc, char** argv) {
       Format("%.1f us bare poll/read loop", bare.medianUs), hook.medianUs / bare.medianUs, "<= 2");
   Row("receive latency, pty write to hook (p99)", Format("%.1f us", hook.p99Us),
       Format("%.1f us bare poll/read loop", bare.p99Us), hook.p99Us / bare.p99Us, "<= 2");
-  StreamRows(megabyte, steady, streamSeconds, find, idle);
+  StreamRows(megabyte, steady, streamSeconds, fast, fastSeconds, find, idle);
   Row("command round trip to \"SENT: ACK\", 19200 baud", Format("%.2f ms", roundTrip.medianMs),
       Format("%.2f ms wire time", roundTrip.wireMs), roundTrip.medianMs / roundTrip.wireMs,
       "<= 1.10");
@@ -229,16 +250,35 @@ int main(int argc, char** argv) {
       Format("%.2f ms", receiveWindow.fullMs),
       Format("%.2f ms, the window empty", receiveWindow.emptyMs),
       receiveWindow.fullMs / receiveWindow.emptyMs, "<= 1.5");
+  const double single = pieces.single.oursSeconds;
+  Row("1 MB at 200 kB/s written a byte at a time, CPU", Format("%.3f s", single),
+      Format("%.3f s in 4 KiB pieces", pieces.chunkSeconds), single / pieces.chunkSeconds, "<= 1");
+  Row("  the same beside picocom in xterm, a byte at a time", Format("%.3f s", single),
+      ReferenceText(pieces.single.referenceSeconds, "picocom in xterm"),
+      Ratio(single, pieces.single.referenceSeconds), "-");
+  Row("  the same beside cutecom, a byte at a time", Format("%.3f s", single),
+      ReferenceText(pieces.single.cutecomSeconds, "cutecom"),
+      Ratio(single, pieces.single.cutecomSeconds), "-");
+  Row("log that follows its end, CPU per byte appended singly", Format("%.1f ns", append.singleNs),
+      Format("%.1f ns in 4 KiB chunks", append.chunkNs), append.singleNs / append.chunkNs, "-");
   Row("Calculate (433.92 MHz, offset 0.07, optimised)", Format("%.0f calls/s", calc.callsPerSecond),
       "-", 0, "-");
   Row("channel scan workload, 500 requests", Format("%.0f us", calc.scanMicroseconds), "-", 0, "-");
   StartupRows(startups);
-  Row(Format("activity log, memory per MB logged (%d MB)", logMemory.megabytes),
-      Format("%.2f MiB", logMemory.MiBPerMB()),
-      Format("%.0f MiB at start, %.0f at the end", logMemory.startMiB, logMemory.endMiB), 0,
-      "<= 1.5 MiB");
-  Row("activity log, CPU for the last MB logged", Format("%.3f s", logMemory.lastCpuSeconds),
-      Format("%.3f s for the first MB", logMemory.firstCpuSeconds),
-      logMemory.lastCpuSeconds / logMemory.firstCpuSeconds, "flat");
+  for (const LogMemoryFigures* log : {&logMemory, &stampedLogMemory}) {
+    const char* stamps = log->stamps ? ", time stamps on" : "";
+    Row(Format("activity log, memory per MB logged (%d MB%s)", log->megabytes, stamps),
+        Format("%.2f MiB", log->MiBPerMB()),
+        Format("%.0f MiB at start, %.0f at the end", log->startMiB, log->endMiB), 0,
+        log->stamps ? "<= 1.3 MiB" : "<= 1.2 MiB");
+    Row(Format("activity log, CPU for the last MB logged%s", stamps),
+        Format("%.3f s", log->lastCpuSeconds),
+        Format("%.3f s for the first MB", log->firstCpuSeconds),
+        log->lastCpuSeconds / log->firstCpuSeconds, "flat");
+    Row(Format("activity log of %d MB%s, scroll to the end, CPU", log->megabytes, stamps),
+        Format("%.1f ms", log->scrollToEndMs), "-", 0, "< 50 ms");
+    Row(Format("activity log of %d MB%s, Find that goes round, CPU", log->megabytes, stamps),
+        Format("%.1f ms", log->findAbsentMs), "-", 0, "-");
+  }
   return 0;
 }

@@ -69,6 +69,14 @@ struct ReceiveWindowCost {
 // receive window, the window empty and then holding `fillMiB` of text.
 ReceiveWindowCost ReceiveWindowCostPerText(double fillMiB, int texts);
 
+struct AppendCost {
+  double singleNs = 0;  // processor time per byte appended one byte at a time
+  double chunkNs = 0;   // the same appended in 4 KiB chunks
+};
+// `megabytes` of log lines into a shown log that follows its end, one byte
+// at a time and in 4 KiB chunks, the event loop running after each 4 KiB.
+AppendCost AppendCostPerByte(int megabytes);
+
 struct CalculatorFigures {
   double callsPerSecond = 0;
   double scanMicroseconds = 0;  // 500 requests from 433.3 MHz in 1 kHz steps
@@ -113,26 +121,40 @@ class XvfbServer {
 
 struct LogMemoryFigures {
   int megabytes = 0;
+  bool stamps = false;                             // time stamps shown
   double startMiB = 0, firstMiB = 0, endMiB = 0;   // resident: before, after 1 MB, at the end
   double firstCpuSeconds = 0, lastCpuSeconds = 0;  // processor time of the first and last MB
+  double scrollToEndMs = 0;  // from the top to the end shown (layout and paint), processor time
+  double findAbsentMs = 0;   // Find Next from the middle for a text that is nowhere
 
   // Growth per MB logged, from the first MB on.
   double MiBPerMB() const { return (endMiB - firstMiB) / (megabytes - 1); }
 };
-// The window's activity log given `megabytes` of received-text lines, in a
-// fresh process of `self`.
-LogMemoryFigures LogMemory(const std::string& self, int megabytes);
+// The window's activity log given `megabytes` of received-text lines, with
+// or without time stamps, in a fresh process of `self`.
+LogMemoryFigures LogMemory(const std::string& self, int megabytes, bool stamps);
 
 struct StreamCost {
   double oursSeconds = 0;       // processor time, the main window's receive window
   double referenceSeconds = 0;  // picocom in an xterm; 0 when they are not installed
   double cutecomSeconds = 0;    // cutecom; 0 when it (or xdotool) is not installed
   double wallSeconds = 0;
+  double worstDelayMs = 0;  // the main thread's worst lateness meanwhile (event_loop_probe.h)
 };
 // 1 MB of text lines written as fast as the line takes them.
 StreamCost ReceiveMegabyte();
 // A steady 11.5 kB/s stream of text for `seconds`.
 StreamCost SteadyStream(int seconds);
+// A steady 1 MB/s stream of text for `seconds`.
+StreamCost FastStream(int seconds);
+
+struct PieceCost {
+  StreamCost single;        // 1 MB written to the line a byte at a time, with the references
+  double chunkSeconds = 0;  // ours, the same in 4 KiB pieces
+};
+// 1 MB at 200 kB/s into the receive window, written a byte at a time (and
+// so to the references) and in 4 KiB pieces (ours only).
+PieceCost SingleBytesBesideChunks();
 
 struct FindFigures {
   int megabytes = 0;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -85,15 +86,17 @@ double CpuSeconds() {
 }
 
 // The child: log lines as the activity log shows received text, `megabytes`
-// of them into the window's log; prints resident MiB at the start, after the
-// first MB and at the end, and the processor seconds of the first and the
-// last MB.
-int LogMemoryChild(int argc, char** argv, int megabytes) {
+// of them into the window's log (time stamps shown if `stamps`); prints
+// resident MiB at the start, after the first MB and at the end, the
+// processor seconds of the first and the last MB, then the milliseconds of
+// scrolling from the top to the end and of a Find that goes round.
+int LogMemoryChild(int argc, char** argv, int megabytes, bool stamps) {
   EvalApplication app(argc, argv);
   TForm1 form;
   form.show();
   QCoreApplication::processEvents();
   LogView& log = *form.ui->Memo2;
+  log.ShowTimeStamps(stamps);
   std::string block;
   for (int i = 0; block.size() < 1000000; ++i) {
     char line[64];
@@ -120,7 +123,21 @@ int LogMemoryChild(int argc, char** argv, int megabytes) {
     }
     lastCpu = spent;
   }
-  std::printf("%f %f %f %f %f\n", start, first, ResidentMiB(), firstCpu, lastCpu);
+  const double end = ResidentMiB();
+  // From the top to the end: the scroll range, the last page laid out and painted.
+  log.verticalScrollBar()->setValue(0);
+  log.LayOutNow();
+  log.viewport()->repaint();
+  const double scroll0 = CpuSeconds();
+  log.MoveCaretToEnd();
+  log.LayOutNow();
+  log.viewport()->repaint();
+  const double scrollMs = (CpuSeconds() - scroll0) * 1e3;
+  log.Select(log.Text().size() / 2, log.Text().size() / 2);
+  const double find0 = CpuSeconds();
+  log.FindAround(QStringLiteral("Module Lost"), false);
+  const double findMs = (CpuSeconds() - find0) * 1e3;
+  std::printf("%f %f %f %f %f %f %f\n", start, first, end, firstCpu, lastCpu, scrollMs, findMs);
   std::fflush(stdout);
   std::_Exit(0);
 }
@@ -169,14 +186,17 @@ XvfbServer::~XvfbServer() {
   ::waitpid(pid_, nullptr, 0);
 }
 
-LogMemoryFigures LogMemory(const std::string& self, int megabytes) {
+LogMemoryFigures LogMemory(const std::string& self, int megabytes, bool stamps) {
   const std::string command = PlatformPrefix(StartupDisplay::Offscreen) + self + " " +
-                              kLogMemoryFlag + " " + std::to_string(megabytes);
+                              kLogMemoryFlag + " " + std::to_string(megabytes) +
+                              (stamps ? " stamps" : " plain");
   FILE* child = ::popen(command.c_str(), "r");
   LogMemoryFigures f;
   f.megabytes = megabytes;
-  const bool read = child && std::fscanf(child, "%lf %lf %lf %lf %lf", &f.startMiB, &f.firstMiB,
-                                         &f.endMiB, &f.firstCpuSeconds, &f.lastCpuSeconds) == 5;
+  f.stamps = stamps;
+  const bool read = child && std::fscanf(child, "%lf %lf %lf %lf %lf %lf %lf", &f.startMiB,
+                                         &f.firstMiB, &f.endMiB, &f.firstCpuSeconds,
+                                         &f.lastCpuSeconds, &f.scrollToEndMs, &f.findAbsentMs) == 7;
   if (child) ::pclose(child);
   if (!read) {
     std::fprintf(stderr, "bench_report: the log memory child failed\n");
@@ -186,7 +206,9 @@ LogMemoryFigures LogMemory(const std::string& self, int megabytes) {
 }
 
 bool RunStartupChild(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], kLogMemoryFlag) == 0)
-    return LogMemoryChild(argc, argv, std::max(1, std::atoi(argv[2]))) == 0;
+  if (argc == 4 && std::strcmp(argv[1], kLogMemoryFlag) == 0) {
+    return LogMemoryChild(argc, argv, std::max(2, std::atoi(argv[2])),
+                          std::strcmp(argv[3], "stamps") == 0) == 0;
+  }
   return false;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Streams received and shown: 1 MB of text as fast as the line takes it,
-// and a steady 11.5 kB/s (115200 baud) stream, each into the main window's
+// a steady 11.5 kB/s (115200 baud) stream and a steady 1 MB/s stream, each
+// into the main window's
 // receive window and, as the references, into picocom in an xterm and into
 // cutecom, each on an X server; plus Find in a log of tens of MB.
 //
@@ -31,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "event_loop_probe.h"
 #include "main/log_view.h"
 #include "main/tform1.h"
 #include "measures.h"
@@ -305,20 +307,25 @@ double ReferenceSeconds(const std::string& bytes, size_t piece, long everyUs) {
 
 }  // namespace
 
-StreamCost ReceiveStream(const std::string& bytes, size_t piece, long everyUs) {
+StreamCost ReceiveStream(const std::string& bytes, size_t piece, long everyUs,
+                         bool references = true) {
   StreamCost cost;
   {
     Pty pty;
     ReceivingWindow window(pty);
     LogView& view = *window.form.ui->RichEdit1;
+    EventLoopProbe probe;
     const double cpu0 = ProcessCpuSeconds();
     const auto wall0 = Clock::now();
+    probe.Start();
     const pid_t writer = StartWriter(pty.MasterFd(), bytes, piece, everyUs);
     ShowUntil(view, bytes.size());
     cost.oursSeconds = ProcessCpuSeconds() - cpu0;
+    cost.worstDelayMs = probe.WorstMs();
     cost.wallSeconds = std::chrono::duration<double>(Clock::now() - wall0).count();
     ::waitpid(writer, nullptr, 0);
   }
+  if (!references) return cost;
   cost.referenceSeconds = ReferenceSeconds<TerminalReference>(bytes, piece, everyUs);
   cost.cutecomSeconds = ReferenceSeconds<CutecomReference>(bytes, piece, everyUs);
   return cost;
@@ -329,6 +336,20 @@ StreamCost ReceiveMegabyte() { return ReceiveStream(TextOfSize(1000000), 4096, 0
 StreamCost SteadyStream(int seconds) {
   // 115 bytes every 10 ms: 11.5 kB/s, as a 115200 baud line full of text.
   return ReceiveStream(TextOfSize(static_cast<size_t>(seconds) * 11500), 115, 10000);
+}
+
+StreamCost FastStream(int seconds) {
+  // 10 kB every 10 ms: 1 MB/s.
+  return ReceiveStream(TextOfSize(static_cast<size_t>(seconds) * 1000000), 10000, 10000);
+}
+
+PieceCost SingleBytesBesideChunks() {
+  // 1 MB at 200 kB/s: a byte every 5 us, or 4 KiB every 20.48 ms.
+  const std::string text = TextOfSize(1000000);
+  PieceCost cost;
+  cost.single = ReceiveStream(text, 1, 5);
+  cost.chunkSeconds = ReceiveStream(text, 4096, 20480, false).oursSeconds;
+  return cost;
 }
 
 FindFigures FindInLog(int megabytes) {

@@ -4,6 +4,7 @@
 // byte times on its critical path.
 #include <time.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
@@ -146,6 +147,39 @@ ReceiveWindowCost ReceiveWindowCostPerText(double fillMiB, int texts) {
   for (int i = 0; i < static_cast<int>(fillMiB); ++i) ui.RichEdit1->Append(block);
   cost.fullMiB = ui.RichEdit1->Text().size() / 1048576.0;
   cost.fullMs = perText();
+  return cost;
+}
+
+AppendCost AppendCostPerByte(int megabytes) {
+  // A shown log that follows its end, as the activity log does.
+  LogView log;
+  log.resize(600, 400);
+  log.show();
+  QObject::connect(&log, &LogView::Changed, &log, &LogView::MoveCaretToEnd);
+  QCoreApplication::processEvents();
+  std::string text;
+  char line[64];
+  for (int i = 0; text.size() < static_cast<size_t>(megabytes) * 1000000; ++i) {
+    std::snprintf(line, sizeof line, "RECEIVED:\tTavimo Evaluation Test %010d\r\n", i);
+    text += line;
+  }
+  // The event loop runs after every 4 KiB either way, as reads come.
+  constexpr size_t kChunk = 4096;
+  auto nsPerByte = [&](size_t piece) {
+    log.Clear();
+    QCoreApplication::processEvents();
+    const double before = ProcessCpuMs();
+    for (size_t at = 0; at < text.size(); at += kChunk) {
+      const size_t end = std::min(text.size(), at + kChunk);
+      for (size_t p = at; p < end; p += piece) log.Append(text.substr(p, std::min(piece, end - p)));
+      QCoreApplication::processEvents();
+    }
+    log.LayOutNow();
+    return (ProcessCpuMs() - before) * 1e6 / text.size();
+  };
+  AppendCost cost;
+  cost.chunkNs = nsPerByte(kChunk);
+  cost.singleNs = nsPerByte(1);
   return cost;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
@@ -147,6 +148,53 @@ TEST_F(ShownLogViewTest, AssistiveTechnologyReadsTheTextCaretAndSelectionAsShown
   const QRect shown = text->characterRect(next);
   ASSERT_TRUE(shown.isValid());
   EXPECT_EQ(text->offsetAtPoint(shown.center()), next);
+}
+
+// Appends change the model at once; the view follows on a frame of its own,
+// and a line it keeps laid out is laid out again once it grows.
+TEST_F(ShownLogViewTest, AppendsChangeTheTextAtOnceAndTheViewOnTheNextFrame) {
+  std::string log;
+  for (int i = 0; i < 300; ++i) {
+    const std::string line = "RECEIVED:\tline " + std::to_string(i) + "\r\n";
+    log += line;
+    view_.Append(line);
+    view_.MoveCaretToEnd();
+  }
+  EXPECT_EQ(view_.Text(), log);
+  EXPECT_EQ(view_.LineCount(), 300);
+  EXPECT_EQ(view_.Caret(), log.size());
+  EXPECT_TRUE(view_.FramePending());
+  ASSERT_TRUE(WaitFor([&] { return !view_.FramePending(); }));
+  const QScrollBar* bar = view_.verticalScrollBar();
+  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  view_.viewport()->repaint();  // the lines in view laid out and kept
+
+  view_.Append("RECEIVED:\tgrows");
+  view_.LayOutNow();
+  const QRect before = view_.PositionRect(view_.Text().size());
+  ASSERT_TRUE(before.isValid());
+  view_.Append(" on the same line");
+  view_.LayOutNow();
+  const QRect after = view_.PositionRect(view_.Text().size());
+  EXPECT_EQ(after.top(), before.top());
+  EXPECT_GT(after.left(), before.left());
+}
+
+// A hidden log does no frames: what came meanwhile is laid out as it
+// shows, before its first paint, the end in view if it follows the end.
+TEST(LogViewTest, AHiddenLogLaysOutWhenItShows) {
+  LogView view;
+  view.resize(300, 200);
+  for (int i = 0; i < 500; ++i) view.Append("SENT:\t\tQX_CMD#C" + std::to_string(i) + "\r\n");
+  view.MoveCaretToEnd();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(view.FramePending());
+  EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);  // not laid out yet
+  view.show();
+  EXPECT_FALSE(view.FramePending());
+  EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
 }
 
 // Time stamps stand beside each line that arrived, never inside the text:

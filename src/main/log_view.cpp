@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QTimer>
 #include <algorithm>
 #include <array>
 
@@ -65,19 +64,29 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
   verticalScrollBar()->setSingleStep(1);                 // one line
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // long lines wrap
   InstallLogViewAccessibility();
-  arrivals_.push_back({0, QDateTime::currentMSecsSinceEpoch()});
+  StartArrivals();
+  frame_.setSingleShot(true);
+  connect(&frame_, &QTimer::timeout, this, &LogView::Frame);
+  sinceFrame_.start();
+}
+
+void LogView::StartArrivals() {
+  stampBases_.assign(1, {0, QDateTime::currentMSecsSinceEpoch()});
+  arrivals_.assign(1, {0, 0});
 }
 
 void LogView::SetText(const std::string& text) {
   const bool tell = QAccessible::isActive();
   const QString before = tell ? ShownText() : QString();
-  text_ = text;
+  // Beyond the longest log only its end is kept.
+  text_ = text.size() > kLongestText ? text.substr(text.size() - kLongestText) : text;
   received_.clear();
-  arrivals_.assign(1, {0, QDateTime::currentMSecsSinceEpoch()});
+  StartArrivals();
   shownCountedTo_ = shownCount_ = 0;
+  accessibleFrom_ = std::string::npos;
   lineStarts_.assign(1, 0);
   lineBreaks_ = 0;
-  heights_.clear();
+  ForgetLayouts();
   NoteLineBreaks(0);
   anchor_ = caret_ = 0;
   verticalScrollBar()->setValue(0);
@@ -98,17 +107,26 @@ void LogView::AppendReceived(const std::string& before, const std::string& recei
 
 void LogView::AppendMarked(const std::string& bytes, size_t receivedFrom, size_t receivedTo) {
   if (bytes.empty()) return;
+  if (bytes.size() > kLongestText - text_.size()) {
+    // The log is full: it starts anew (a log of 4 GiB is read by other means).
+    SetText(std::string());
+    if (bytes.size() > kLongestText) return SetText(bytes);
+  }
   const size_t from = text_.size();
-  if (receivedTo > receivedFrom) received_.emplace_back(from + receivedFrom, from + receivedTo);
+  if (receivedTo > receivedFrom) {
+    received_.emplace_back(static_cast<Offset>(from + receivedFrom),
+                           static_cast<Offset>(from + receivedTo));
+  }
   const int last = static_cast<int>(lineStarts_.size()) - 1;
-  heights_.remove(last);  // the last line grows
+  ForgetLayout(last);  // the last line grows
   // The first line that gets its first byte now, if any.
   const int firstNew = from == lineStarts_.back() ? last : last + 1;
   text_ += bytes;
   NoteLineBreaks(from);
   if (firstNew < static_cast<int>(lineStarts_.size())) NoteArrival(LineStart(firstNew));
+  // Assistive technology hears of the new text with the frame that shows it.
+  if (QAccessible::isActive()) accessibleFrom_ = std::min(accessibleFrom_, from);
   ScheduleLayout();
-  if (QAccessible::isActive()) TellAssistiveTechnology(from);
   emit Changed();
 }
 
@@ -198,6 +216,8 @@ size_t LogView::PositionOfShown(int offset) const {
 // Tells assistive technology what changed: the bytes from `from` on were
 // added (none when `from` is the end), and where the caret and selection are.
 void LogView::TellAssistiveTechnology(size_t from) {
+  from = std::min(from, accessibleFrom_);  // text added since the last frame comes first
+  accessibleFrom_ = std::string::npos;
   if (!QAccessible::isActive()) return;
   if (from < text_.size()) {
     QAccessibleTextInsertEvent inserted(this, ShownOffsetOf(from),
@@ -214,7 +234,7 @@ void LogView::TellAssistiveTechnology(size_t from) {
 void LogView::ShowTimeStamps(bool shown) {
   if (stampsShown_ == shown) return;
   stampsShown_ = shown;
-  heights_.clear();  // the text's width changes
+  ForgetLayouts();  // the text's width changes
   ScheduleLayout();
 }
 
@@ -224,16 +244,14 @@ void LogView::ShowReceivedAsHex(bool shown) {
   // Received line breaks end lines in one view and not in the other.
   lineStarts_.assign(1, 0);
   lineBreaks_ = 0;
-  heights_.clear();
+  ForgetLayouts();
   NoteLineBreaks(0);
   ScheduleLayout();
-  viewport()->update();
 }
 
-const std::pair<size_t, size_t>* LogView::ReceivedAt(size_t position) const {
-  const auto after = std::upper_bound(
-      received_.begin(), received_.end(), position,
-      [](size_t p, const std::pair<size_t, size_t>& piece) { return p < piece.first; });
+const LogView::Piece* LogView::ReceivedAt(size_t position) const {
+  const auto after = std::upper_bound(received_.begin(), received_.end(), position,
+                                      [](size_t p, const Piece& piece) { return p < piece.first; });
   if (after == received_.begin()) return nullptr;
   const auto& piece = *std::prev(after);
   return position < piece.second ? &piece : nullptr;
@@ -250,21 +268,37 @@ QString LogView::TimeStampAt(size_t position) const {
   if (LineEnd(line) == start || (start > 0 && !EndsLine(start - 1))) return QString();
   const auto after = std::upper_bound(arrivals_.begin(), arrivals_.end(), start,
                                       [](size_t s, const Arrival& a) { return s < a.start; });
-  const Arrival& arrival = *std::prev(after);  // the first entry is for line 0
-  return QDateTime::fromMSecsSinceEpoch(arrival.msecsSinceEpoch)
+  // The first entry is for line 0.
+  const auto arrival = static_cast<size_t>(std::prev(after) - arrivals_.begin());
+  return QDateTime::fromMSecsSinceEpoch(ArrivalMsecs(arrival))
       .time()
       .toString(QStringLiteral("hh:mm:ss.zzz"));
 }
 
+qint64 LogView::ArrivalMsecs(size_t arrival) const {
+  const auto after =
+      std::upper_bound(stampBases_.begin(), stampBases_.end(), arrival,
+                       [](size_t a, const StampBase& base) { return a < base.firstArrival; });
+  return std::prev(after)->msecsSinceEpoch + arrivals_[arrival].msecsAfterBase;
+}
+
 void LogView::NoteArrival(size_t lineStart) {
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  Arrival& last = arrivals_.back();
-  if (last.msecsSinceEpoch == now) return;  // the entry already holds for these lines
-  if (last.start == lineStart) {
-    last.msecsSinceEpoch = now;  // an empty line noted before gets its first byte now
+  const qint64 last = ArrivalMsecs(arrivals_.size() - 1);
+  if (last == now) return;  // the entry already holds for these lines
+  const auto start = static_cast<Offset>(lineStart);
+  // A clock set back counts from the base again; past 49 days a new base.
+  qint64 after = now - stampBases_.back().msecsSinceEpoch;
+  if (after < 0 || after > UINT32_MAX) {
+    if (arrivals_.back().start == start) arrivals_.pop_back();
+    stampBases_.push_back({arrivals_.size(), now});
+    after = 0;
+  } else if (arrivals_.back().start == start) {
+    // An empty line noted before gets its first byte now.
+    arrivals_.back().msecsAfterBase = static_cast<uint32_t>(after);
     return;
   }
-  arrivals_.push_back({lineStart, now});
+  arrivals_.push_back({start, static_cast<uint32_t>(after)});
 }
 
 namespace {
@@ -324,7 +358,7 @@ QMenu* LogView::CreateStandardContextMenu() {
 
 void LogView::SetTabStopDistance(qreal distance) {
   tabStop_ = distance;
-  heights_.clear();
+  ForgetLayouts();
   ScheduleLayout();
 }
 
@@ -333,9 +367,9 @@ QRect LogView::PositionRect(size_t position) {
   qreal y = kMargin;
   for (int shown = verticalScrollBar()->value();
        shown < static_cast<int>(lineStarts_.size()) && y < viewport()->height(); ++shown) {
-    const ShownLine text = Shown(shown);
-    QTextLayout layout;
-    LayOut(layout, text);
+    const LaidOutLine& laidOut = LaidOut(shown);
+    const ShownLine& text = laidOut.shown;
+    const QTextLayout& layout = laidOut.layout;
     if (shown == line) {
       const size_t inLine = std::min(position, LineEnd(line)) - LineStart(line);
       const auto index = static_cast<int>(
@@ -386,7 +420,7 @@ LogView::ShownLine LogView::Shown(int line) const {
       if (const auto* piece = ReceivedAt(i)) {
         // The piece's bytes on this line as hex, then as text; the text
         // beside stands for the place after them.
-        const size_t to = std::min(piece->second, end);
+        const size_t to = std::min<size_t>(piece->second, end);
         QString beside;
         for (size_t j = i; j < to; ++j) {
           const auto b = static_cast<unsigned char>(text_[j]);
@@ -439,47 +473,87 @@ void LogView::LayOut(QTextLayout& layout, const ShownLine& shown) const {
 
 qreal LogView::LineHeight(int line) const {
   if (const auto known = heights_.constFind(line); known != heights_.constEnd()) return *known;
+  if (heights_.size() > 4096) heights_.clear();  // a few pages are enough to keep
+  if (const auto laid = laidOut_.find(line); laid != laidOut_.end()) {
+    return heights_[line] = laid->second->layout.boundingRect().height();
+  }
   QTextLayout layout;
   LayOut(layout, Shown(line));
-  if (heights_.size() > 4096) heights_.clear();  // a few pages are enough to keep
   return heights_[line] = layout.boundingRect().height();
 }
 
+const LogView::LaidOutLine& LogView::LaidOut(int line) const {
+  // Lines asked for between paints (a hidden view scrolled) stay bounded.
+  if (laidOut_.size() > 1024 && laidOut_.count(line) == 0) laidOut_.clear();
+  std::unique_ptr<LaidOutLine>& laid = laidOut_[line];
+  if (!laid) {
+    laid = std::make_unique<LaidOutLine>();
+    laid->shown = Shown(line);
+    LayOut(laid->layout, laid->shown);
+  }
+  return *laid;
+}
+
+void LogView::ForgetLayout(int line) {
+  heights_.remove(line);
+  laidOut_.erase(line);
+}
+
+void LogView::ForgetLayouts() {
+  heights_.clear();
+  laidOut_.clear();
+}
+
+void LogView::KeepLayoutsOf(int first, int last) const {
+  for (auto laid = laidOut_.begin(); laid != laidOut_.end();) {
+    laid = laid->first < first || laid->first > last ? laidOut_.erase(laid) : std::next(laid);
+  }
+}
+
 void LogView::NoteLineBreaks(size_t from) {
-  auto piece = std::lower_bound(
-      received_.begin(), received_.end(), from,
-      [](const std::pair<size_t, size_t>& p, size_t at) { return p.second <= at; });
+  auto piece = std::lower_bound(received_.begin(), received_.end(), from,
+                                [](const Piece& p, size_t at) { return p.second <= at; });
+  auto startLine = [this](size_t at) { lineStarts_.push_back(static_cast<Offset>(at)); };
   for (size_t i = from; i < text_.size(); ++i) {
     while (piece != received_.end() && piece->second <= i) ++piece;
     const bool hex = hexShown_ && piece != received_.end() && piece->first <= i;
-    if (hex && lineAtEachReceipt_ && piece->first == i && i != lineStarts_.back()) {
-      lineStarts_.push_back(i);
-    }
+    if (hex && lineAtEachReceipt_ && piece->first == i && i != lineStarts_.back()) startLine(i);
     const char c = text_[i];
     const bool crLf = c == '\n' && i > 0 && text_[i - 1] == '\r';
     if (IsLineBreak(c) && !crLf) ++lineBreaks_;  // CR LF counts once
     if (hex) {
       // A received line break shows as hex on the line it came on.
-      if (i - lineStarts_.back() >= kLongestShownLine) lineStarts_.push_back(i);
+      if (i - lineStarts_.back() >= kLongestShownLine) startLine(i);
     } else if (crLf && lineStarts_.back() == i) {
-      lineStarts_.back() = i + 1;  // the LF completes the CR's line break
+      lineStarts_.back() = static_cast<Offset>(i + 1);  // the LF completes the CR's line break
     } else if (IsLineBreak(c)) {
-      lineStarts_.push_back(i + 1);
+      startLine(i + 1);
     } else if (i - lineStarts_.back() >= kLongestShownLine) {
-      lineStarts_.push_back(i);  // a long line's next row starts with this byte
+      startLine(i);  // a long line's next row starts with this byte
     }
   }
 }
 
+// The next frame comes a frame after the last one, or at once when that
+// has passed: appends in between cost one layout and one paint. A hidden
+// view waits until it shows.
 void LogView::ScheduleLayout() {
-  if (layoutScheduled_) return;
-  layoutScheduled_ = true;
-  QTimer::singleShot(0, this, [this] {
-    layoutScheduled_ = false;
-    UpdateScrollRange();
-    viewport()->update();
-  });
+  framePending_ = true;
+  if (!isVisible() || frame_.isActive()) return;
+  const qint64 wait = kFrameMs - sinceFrame_.elapsed();
+  frame_.start(static_cast<int>(std::max<qint64>(0, wait)));
 }
+
+void LogView::Frame() {
+  frame_.stop();
+  framePending_ = false;
+  sinceFrame_.restart();
+  UpdateScrollRange();
+  viewport()->update();
+  if (accessibleFrom_ != std::string::npos) TellAssistiveTechnology(accessibleFrom_);
+}
+
+void LogView::LayOutNow() { Frame(); }
 
 // The highest line, not above `highest`, from which the lines down to
 // `bottom` all fit in the view.
@@ -525,9 +599,9 @@ size_t LogView::PositionAt(const QPoint& point) {
   qreal y = kMargin;
   const int last = static_cast<int>(lineStarts_.size()) - 1;
   for (int line = verticalScrollBar()->value(); line <= last; ++line) {
-    const ShownLine shown = Shown(line);
-    QTextLayout layout;
-    LayOut(layout, shown);
+    const LaidOutLine& laidOut = LaidOut(line);
+    const ShownLine& shown = laidOut.shown;
+    const QTextLayout& layout = laidOut.layout;
     const qreal height = layout.boundingRect().height();
     if (point.y() < y + height || line == last || y + height >= viewport()->height()) {
       for (int i = 0; i < layout.lineCount(); ++i) {
@@ -558,10 +632,12 @@ void LogView::paintEvent(QPaintEvent*) {
   selected.format.setForeground(palette().brush(QPalette::HighlightedText));
   qreal y = kMargin;
   const int lines = static_cast<int>(lineStarts_.size());
-  for (int line = verticalScrollBar()->value(); line < lines && y < viewport()->height(); ++line) {
-    const ShownLine shown = Shown(line);
-    QTextLayout layout;
-    LayOut(layout, shown);
+  const int first = verticalScrollBar()->value();
+  int line = first;
+  for (; line < lines && y < viewport()->height(); ++line) {
+    const LaidOutLine& laidOut = LaidOut(line);
+    const ShownLine& shown = laidOut.shown;
+    const QTextLayout& layout = laidOut.layout;
     QVector<QTextLayout::FormatRange> selections;
     const size_t start = LineStart(line);
     const size_t from = std::max(SelectionStart(), start);
@@ -588,11 +664,12 @@ void LogView::paintEvent(QPaintEvent*) {
     }
     y += layout.boundingRect().height();
   }
+  KeepLayoutsOf(first, line - 1);  // the lines in view, for the next frame
 }
 
 void LogView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  if (event->size().width() != event->oldSize().width()) heights_.clear();
+  if (event->size().width() != event->oldSize().width()) ForgetLayouts();
   // A view that showed the end still does once its lines wrap anew (the
   // scroll bar appearing narrows them).
   const QScrollBar* bar = verticalScrollBar();
@@ -642,9 +719,14 @@ void LogView::keyPressEvent(QKeyEvent* event) {
 void LogView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
-    heights_.clear();
+    ForgetLayouts();
     ScheduleLayout();
   }
+}
+
+void LogView::showEvent(QShowEvent* event) {
+  QAbstractScrollArea::showEvent(event);
+  if (framePending_) Frame();  // what changed while hidden, before the first paint
 }
 
 void LogView::contextMenuEvent(QContextMenuEvent* event) {

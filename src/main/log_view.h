@@ -5,7 +5,14 @@
 // muted colour, as TextMemo does, but keeps the text only once, as bytes,
 // beside the start of each line, and lays out only the lines in view: a log
 // of tens of MB costs little more than its bytes, and an append costs the
-// same at any length.
+// same at any length. Each line start is one 32-bit offset and each time
+// stamp 8 bytes for a burst of lines, so the log holds at most 4 GiB: an
+// append that would pass that starts the log anew.
+//
+// Appends change the model at once (Text(), LineCount(), the caret, what
+// the accessors report); the view follows on the next frame, at most 60
+// times a second and only while it is visible, laying out again only the
+// lines that changed. LayOutNow() does the pending frame at once.
 //
 // Positions (caret, selection) are offsets into Text(). The view scrolls by
 // whole lines; a line wider than the view wraps. A line that goes on without
@@ -27,10 +34,15 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QTextLayout>
+#include <QTimer>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QMenu;
@@ -42,6 +54,10 @@ class LogView : public QAbstractScrollArea {
   explicit LogView(QWidget* parent = nullptr);
 
   static constexpr size_t kLongestShownLine = 8192;
+  // The longest log: line starts are 32-bit offsets.
+  static constexpr size_t kLongestText = UINT32_MAX;
+  // The view repaints at most once a frame.
+  static constexpr int kFrameMs = 16;
 
   const std::string& Text() const { return text_; }
   void SetText(const std::string& text);
@@ -55,9 +71,14 @@ class LogView : public QAbstractScrollArea {
   // Lines as a list of lines counts them: each line break (CR LF, a lone CR
   // or LF) ends one, and a last line without a break counts too.
   int LineCount() const;
-  // Puts the caret at the end and brings the end into view (once the event
-  // loop lays the view out, so that many appends cost one layout).
+  // Puts the caret at the end and brings the end into view (on the next
+  // frame, so that many appends cost one layout).
   void MoveCaretToEnd();
+  // The pending frame now: the scroll range, the end brought into view,
+  // the repaint asked for and assistive technology told.
+  void LayOutNow();
+  // Whether a frame is pending (the model changed since the last one).
+  bool FramePending() const { return framePending_; }
 
   size_t Caret() const { return caret_; }
   size_t SelectionStart() const { return std::min(anchor_, caret_); }
@@ -128,6 +149,7 @@ class LogView : public QAbstractScrollArea {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
@@ -138,23 +160,36 @@ class LogView : public QAbstractScrollArea {
     std::vector<size_t> byteOf;
     QVector<QTextLayout::FormatRange> muted;
   };
+  struct LaidOutLine {
+    ShownLine shown;
+    QTextLayout layout;
+  };
 
   // Lines as shown: a line break ends one, and so does a line's
   // kLongestShownLine-th byte.
+  using Offset = uint32_t;  // a place in Text(): the log holds at most kLongestText bytes
+  using Piece = std::pair<Offset, Offset>;
   size_t LineStart(int line) const { return lineStarts_[static_cast<size_t>(line)]; }
   size_t LineEnd(int line) const;  // before its line break, if it has one
   int LineOf(size_t position) const;
   ShownLine Shown(int line) const;
   void LayOut(QTextLayout& layout, const ShownLine& shown) const;
   qreal LineHeight(int line) const;
+  // A line laid out, kept while its text, the width and the font stay (the
+  // lines in view: a frame lays out again only what changed).
+  const LaidOutLine& LaidOut(int line) const;
+  void ForgetLayout(int line);
+  void ForgetLayouts();
+  void KeepLayoutsOf(int first, int last) const;
   void NoteLineBreaks(size_t from);
   void AppendMarked(const std::string& bytes, size_t receivedFrom, size_t receivedTo);
   // The received piece that holds the byte at `position`, if any.
-  const std::pair<size_t, size_t>* ReceivedAt(size_t position) const;
+  const Piece* ReceivedAt(size_t position) const;
   // Whether the line break at `position` ends a line as shown (in the hex
   // view, a received one does not).
   bool EndsLine(size_t position) const;
   void ScheduleLayout();
+  void Frame();
   int PageTopFor(int bottom, int highest) const;
   void UpdateScrollRange();
   void ShowPosition(size_t position);
@@ -165,27 +200,43 @@ class LogView : public QAbstractScrollArea {
   void TellAssistiveTechnology(size_t from);
 
   std::string text_;
-  std::vector<size_t> lineStarts_{0};
+  std::vector<Offset> lineStarts_{0};
   int lineBreaks_ = 0;  // CR LF, a lone CR or LF: one each
   // Heights of lines laid out to find the last page, while the width, font
   // and text of each stay the same: an append lays out only its own line.
   mutable QHash<int, qreal> heights_;
+  mutable std::unordered_map<int, std::unique_ptr<LaidOutLine>> laidOut_;
   size_t anchor_ = 0;
   size_t caret_ = 0;
   qreal tabStop_ = 80;
-  bool layoutScheduled_ = false;
+  QTimer frame_;              // single shot: the next frame
+  QElapsedTimer sinceFrame_;  // since the last frame
+  bool framePending_ = false;
   bool scrollToEnd_ = false;
+  // Assistive technology is told once a frame: the bytes from here on were
+  // added since (npos: none).
+  size_t accessibleFrom_ = std::string::npos;
+  bool accessibleCaretMoved_ = false;
 
   // When lines arrived: each entry holds for its line and the ones after it
   // up to the next entry, so a burst of lines in one millisecond costs one.
+  // Its time is milliseconds after a base: the bases list, in order, the
+  // first entry each holds for (a new one every 49 days of a log's life).
   struct Arrival {
-    size_t start;  // of the line; lines as shown change with the hex view
+    Offset start;  // of the line; lines as shown change with the hex view
+    uint32_t msecsAfterBase;
+  };
+  struct StampBase {
+    size_t firstArrival;
     qint64 msecsSinceEpoch;
   };
   std::vector<Arrival> arrivals_;
+  std::vector<StampBase> stampBases_;
+  qint64 ArrivalMsecs(size_t arrival) const;
+  void StartArrivals();
   bool stampsShown_ = false;
   // The received pieces, [from, to) in Text(), in order.
-  std::vector<std::pair<size_t, size_t>> received_;
+  std::vector<Piece> received_;
   bool hexShown_ = false;
   bool lineAtEachReceipt_ = false;
   // ShownOffsetOf's count so far: offsets asked for in order cost only the
