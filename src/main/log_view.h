@@ -108,7 +108,6 @@ class LogView : public QAbstractScrollArea {
   // owner makes its own from it.
   QMenu* CreateStandardContextMenu();
 
-  qreal TabStopDistance() const { return tabStop_; }
   void SetTabStopDistance(qreal distance);
   // Where the character at `position` starts, in viewport coordinates; an
   // empty rectangle when it is not in view.
@@ -121,7 +120,6 @@ class LogView : public QAbstractScrollArea {
   static QString ControlText(unsigned char byte);
 
   void ShowReceivedAsHex(bool shown);
-  bool ReceivedAsHexShown() const { return hexShown_; }
   // In the hex view, each received piece starts a line of its own (a
   // window that holds nothing but received text, without line ends of
   // its own between the pieces).

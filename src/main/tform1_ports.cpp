@@ -20,8 +20,7 @@ namespace {
 // or opened on `name` (which throws "Cannot Access the Selected Port" when
 // it cannot be opened). The chunk size and the hook are kept by the port for
 // its receive thread also while no device is open.
-std::unique_ptr<SerialComms> MakePort(const std::string& name, PortWatch* watch,
-                                      ReceiveHook hook) {
+std::unique_ptr<SerialComms> MakePort(const std::string& name, PortWatch* watch, ReceiveHook hook) {
   auto port = name.empty() ? std::make_unique<SerialComms>(watch)
                            : std::make_unique<SerialComms>(name, watch);
   port->SetChunkSize(1);
