@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Receive routing: received bytes, finished lines and countdown ticks in
-// any order. Every byte handed in (up to a zero byte of its call) must come
-// out in the entries, in order, exactly once.
+// any order. Every byte handed in must come out in the entries, in order,
+// exactly once: received bytes without their zero bytes, a line up to its
+// first zero byte.
 #include <cstdlib>
 
 #include "fuzz_input.h"
@@ -19,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 0: {
         const std::string bytes = in.Text(8);
         rx.AddReceived(bytes.data(), static_cast<int>(bytes.size()));
-        handedIn += bytes.substr(0, bytes.find('\0'));
+        for (char byte : bytes) {
+          if (byte != '\0') handedIn += byte;
+        }
         break;
       }
       case 1: {
