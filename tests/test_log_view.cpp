@@ -177,8 +177,13 @@ TEST_F(ShownLogViewTest, AppendsChangeTheTextAtOnceAndTheViewOnTheNextFrame) {
   view_.Append(" on the same line");
   view_.LayOutNow();
   const QRect after = view_.PositionRect(view_.Text().size());
-  EXPECT_EQ(after.top(), before.top());
-  EXPECT_GT(after.left(), before.left());
+  // The end moved on in reading order: further right on its row, or on a
+  // later row where the grown line wraps (fonts differ between platforms).
+  ASSERT_TRUE(after.isValid());
+  EXPECT_TRUE(after.top() > before.top() ||
+              (after.top() == before.top() && after.left() > before.left()))
+      << "before " << before.left() << "," << before.top() << " after " << after.left() << ","
+      << after.top();
 }
 
 // A hidden log does no frames: what came meanwhile is laid out as it
