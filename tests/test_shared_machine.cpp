@@ -70,9 +70,16 @@ TEST(SharedMachineTest, APortClosedByTheProgramOpensAgainForAnOrdinaryUser) {
   ::close(watcher);
 
   // An ordinary user's run after another's (the virtual module still holds
-  // the line): each opens the port.
+  // the line): each opens the port. The user runs a copy of the program in
+  // a folder it may reach: the build folder may be private (a checkout in a
+  // folder of mode 0700).
+  TempDir programs;
+  OpenToEveryone(programs.Path(), 0755);
+  const std::string program = programs.Path() + "/daxo-cli";
+  std::filesystem::copy_file(DAXO_CLI, program);
+  OpenToEveryone(program, 0755);
   for (int run = 1; run <= 2; ++run) {
-    const CliRun cli = Cli(ports.Path(), "send --port COM1 QX_CMD#T3", AsOrdinaryUser());
+    const CliRun cli = CliAt(program, ports.Path(), "send --port COM1 QX_CMD#T3", AsOrdinaryUser());
     EXPECT_EQ(cli.status, 0) << "run " << run << ": " << cli.output;
   }
 }

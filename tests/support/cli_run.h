@@ -22,11 +22,12 @@ struct CliRun {
 // `shell` runs first in the same shell ("ulimit -f 1;" for a limit the
 // program inherits). `errors` is where standard error goes: with the output
 // unless told otherwise ("2>/dev/null").
-inline CliRun Cli(const std::string& portDir, const std::string& args,
-                  const std::string& shell = "", const std::string& errors = "2>&1") {
-  const std::string command =
-      shell + "env DAXO_PORT_DIR='" + portDir +
-      "' DAXO_NO_DEFAULT_PORTS=1 QT_QPA_PLATFORM=offscreen '" DAXO_CLI "' " + args + " " + errors;
+// CliAt runs the program at `program` instead (a copy of DAXO_CLI).
+inline CliRun CliAt(const std::string& program, const std::string& portDir, const std::string& args,
+                    const std::string& shell = "", const std::string& errors = "2>&1") {
+  const std::string command = shell + "env DAXO_PORT_DIR='" + portDir +
+                              "' DAXO_NO_DEFAULT_PORTS=1 QT_QPA_PLATFORM=offscreen '" + program +
+                              "' " + args + " " + errors;
   CliRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -35,6 +36,11 @@ inline CliRun Cli(const std::string& portDir, const std::string& args,
   const int status = ::pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+inline CliRun Cli(const std::string& portDir, const std::string& args,
+                  const std::string& shell = "", const std::string& errors = "2>&1") {
+  return CliAt(DAXO_CLI, portDir, args, shell, errors);
 }
 
 // Standard output alone (the JSON events), standard error thrown away.
