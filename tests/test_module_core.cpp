@@ -396,25 +396,31 @@ TEST(JobOutcome, SaysHowManyBytesTheModuleConfirmedAndWhichNot) {
                        {3, NotConfirmed::Mismatch}, {4, NotConfirmed::Mismatch},
                        {5, NotConfirmed::Mismatch}, {6, NotConfirmed::Mismatch}};
   const Case cases[] = {
-      {"all confirmed", {JobKind::Write, 0x58, 120, 120, 120, {}, JobEnd::Completed}, ""},
-      {"blind", {JobKind::BlindWrite, 0xD0, 10, 10, 0, {}, JobEnd::Completed}, ""},
-      {"read-all", {JobKind::ReadAll, 0, 256, 256, 250, {}, JobEnd::Completed}, ""},
-      {"replaced", {JobKind::Write, 0x58, 120, 3, 3, {}, JobEnd::TakenOver}, ""},
+      {"all confirmed", {JobKind::Write, 0x58, 120, 120, 120, {}, JobEnd::Completed, {}}, ""},
+      {"blind", {JobKind::BlindWrite, 0xD0, 10, 10, 0, {}, JobEnd::Completed, {}}, ""},
+      {"read-all", {JobKind::ReadAll, 0, 256, 256, 250, {}, JobEnd::Completed, {}}, ""},
+      {"replaced", {JobKind::Write, 0x58, 120, 3, 3, {}, JobEnd::TakenOver, {}}, ""},
       {"two wrong echoes",
-       {JobKind::Write, 0x58, 120, 120, 118,
-        F{{0x59, NotConfirmed::Mismatch}, {0x60, NotConfirmed::Mismatch}}, JobEnd::Completed},
+       {JobKind::Write,
+        0x58,
+        120,
+        120,
+        118,
+        F{{0x59, NotConfirmed::Mismatch}, {0x60, NotConfirmed::Mismatch}},
+        JobEnd::Completed,
+        {}},
        "118 of 120 bytes confirmed by the module.\n\nNot confirmed: 0x59 (echo mismatch), 0x60 "
        "(echo mismatch)."},
       {"silent second byte",
-       {JobKind::Write, 0x58, 120, 2, 1, F{{0x59, NotConfirmed::Silence}}, JobEnd::Silence},
+       {JobKind::Write, 0x58, 120, 2, 1, F{{0x59, NotConfirmed::Silence}}, JobEnd::Silence, {}},
        "1 of 120 bytes confirmed by the module.\n\nNot confirmed: 0x59 (no answer).\n\nNot sent: "
        "0x5A to 0xCF (the job stopped)."},
       {"empty slot and a lost line before the last byte",
-       {JobKind::Write, 0x1D, 3, 1, 1, F{{0x1E, NotConfirmed::EmptySlot}}, JobEnd::LineLost},
+       {JobKind::Write, 0x1D, 3, 1, 1, F{{0x1E, NotConfirmed::EmptySlot}}, JobEnd::LineLost, {}},
        "1 of 3 bytes confirmed by the module.\n\nNot confirmed: 0x1E (no value to write).\n\nNot "
        "sent: 0x1F (the line was lost)."},
       {"more than five",
-       {JobKind::Write, 0, 8, 8, 2, sixSilent, JobEnd::Completed},
+       {JobKind::Write, 0, 8, 8, 2, sixSilent, JobEnd::Completed, {}},
        "2 of 8 bytes confirmed by the module.\n\nNot confirmed: 0x01 (echo mismatch), 0x02 (echo "
        "mismatch), 0x03 (echo mismatch), 0x04 (echo mismatch), 0x05 (echo mismatch) and 1 more."},
   };

@@ -62,6 +62,7 @@ TransactionEndHandler ModuleCore::ByteEnd(int address) {
     JobResult& result = job_.result;
     if (end == TransactionEnd::Confirmed) {
       ++result.confirmed;
+      if (result.kind == JobKind::Write) result.writtenAt.push_back(address);
       events_->ByteConfirmed(result.kind, address);
     } else {
       const NotConfirmed why =
@@ -190,6 +191,8 @@ void ModuleCore::RecordSent(bool last) {
   std::lock_guard<std::mutex> lock(Transaction.Lock);
   ++job_.result.sent;
   job_.lastSent = last;
+  // A transmit-only module cannot confirm: what went out is all there is to know.
+  if (job_.result.kind == JobKind::BlindWrite) job_.result.writtenAt.push_back(MemAddress);
 }
 
 bool ModuleCore::ReadAllStep() {

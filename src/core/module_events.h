@@ -64,6 +64,8 @@ struct JobResult {
   int confirmed = 0;  // bytes the module confirmed (always 0 for a blind job)
   std::vector<std::pair<int, NotConfirmed>> failed;  // in the order they ended
   JobEnd end = JobEnd::Completed;
+  // Write: the addresses the module confirmed; BlindWrite: those sent. In order.
+  std::vector<int> writtenAt;
 
   // True when every byte of the range was confirmed by the module.
   bool AllConfirmed() const { return kind != JobKind::BlindWrite && confirmed == count; }

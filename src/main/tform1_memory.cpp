@@ -9,15 +9,29 @@
 #include "main/module_text.h"
 #include "main/text_memo.h"
 #include "main/tform1.h"
+#include "main/tools/production_record_item.h"
+#include "main/tools/window_tools.h"
 #include "protocol/command_texts.h"
 #include "serial/serial_comms.h"
 #include "ui_tform1.h"
 
 void TForm1::StartReadAll(int intervalMs) { core_.StartReadAll(intervalMs); }
 
-void TForm1::StartWriteJob(int first, int count) { core_.StartWriteJob(first, count); }
+// With a production record chosen, the module's label is asked first; a
+// cancelled question sends nothing.
+void TForm1::StartWriteJob(int first, int count) {
+  if (!tools_->productionRecord->BeginPageWrite(JobKind::Write, first, count,
+                                                actionCaption_.toStdString()))
+    return;
+  core_.StartWriteJob(first, count);
+}
 
-void TForm1::StartBlindWriteJob(int first, int count) { core_.StartBlindWriteJob(first, count); }
+void TForm1::StartBlindWriteJob(int first, int count) {
+  if (!tools_->productionRecord->BeginPageWrite(JobKind::BlindWrite, first, count,
+                                                actionCaption_.toStdString()))
+    return;
+  core_.StartBlindWriteJob(first, count);
+}
 
 void TForm1::Timer1Timer() { core_.ReadAllTick(); }
 void TForm1::Timer3Timer() { core_.WriteJobTick(); }
@@ -30,8 +44,11 @@ void TForm1::Button5Click() {
 
 // "Write EEPROM"
 void TForm1::Button6Click() {
-  core_.SendDirect(
-      commands::MemoryWriteAsTyped(ModuleText(ui->Edit10->text()), ModuleText(ui->Edit11->text())));
+  const std::string address = ModuleText(ui->Edit10->text());
+  const std::string value = ModuleText(ui->Edit11->text());
+  const std::string command = commands::MemoryWriteAsTyped(address, value);
+  if (!tools_->productionRecord->BeginTypedWrite(command, address, value)) return;
+  core_.SendDirect(command);
 }
 
 // "Read All E2"

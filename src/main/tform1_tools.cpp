@@ -12,6 +12,7 @@
 #include "main/tform1.h"
 #include "main/tform1_pages.h"
 #include "main/tools/hex_view_item.h"
+#include "main/tools/production_record_item.h"
 #include "main/tools/window_tools.h"
 #include "memory/channel_table.h"
 #include "serial/serial_comms.h"
@@ -42,8 +43,11 @@ void TForm1::SetUpTools() {
   tools_ = std::make_unique<WindowTools>(context, boxTable);
   // The caption of the button whose handler runs now (or ran last), without
   // its "&", is what a job's status names.
+  ProductionRecordItem& production = *tools_->productionRecord;
   reports_.ShowIn({core_.Transaction.Lock, *this, *ui->Memo1, *ui->ProgressBar2, *ui->CGauge3,
-                   *tools_->status, *tools_->record, [this] { return actionCaption_; }});
+                   *tools_->status, *tools_->record, [this] { return actionCaption_; },
+                   [&production](const CommandReport& report) { production.CommandEnded(report); },
+                   [&production](const JobResult& result) { production.JobEnded(result); }});
   tools_->hexView = std::make_unique<HexViewItem>(*tools_->status->View1,
                                                   std::vector<LogView*>{ui->Memo2, ui->RichEdit1},
                                                   *ui->TabSheet2, *ui->Edit20);

@@ -22,8 +22,12 @@ void WindowReports::SetProgrammer(ModuleEvents* programmer) {
 }
 
 void WindowReports::CommandEnded(const CommandReport& report) {
-  if (ModuleEvents* programmer = Programmer()) programmer->CommandEnded(report);
+  ModuleEvents* programmer = Programmer();
+  if (programmer) programmer->CommandEnded(report);
   to_->status.Post([report](StatusLine& line) { line.CommandEnded(report); });
+  if (programmer) return;
+  QMetaObject::invokeMethod(
+      &to_->window, [to = to_.get(), report] { to->commandEnded(report); }, Qt::QueuedConnection);
 }
 
 void WindowReports::JobStarted(JobKind kind, int first, int count) {
@@ -61,11 +65,14 @@ void WindowReports::JobFinished(const JobResult& result) {
   to_->record.Record().Flush();  // the record holds the whole job
   to_->status.Post([result](StatusLine& line) { line.JobFinished(result); });
   if (ModuleEvents* programmer = Programmer()) return programmer->JobFinished(result);
-  const std::string text = UnconfirmedBytesText(result);
-  if (text.empty()) return;  // success stays silent
   QMetaObject::invokeMethod(
       &to_->window,
-      [text] { Boxes().Show(kApplicationTitle, text, BoxIcon::Warning, BoxButtons::Ok); },
+      [to = to_.get(), result] {
+        to->jobEnded(result);
+        const std::string text = UnconfirmedBytesText(result);
+        if (text.empty()) return;  // success stays silent
+        Boxes().Show(kApplicationTitle, text, BoxIcon::Warning, BoxButtons::Ok);
+      },
       Qt::QueuedConnection);
 }
 

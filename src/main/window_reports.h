@@ -30,6 +30,10 @@ struct ReportTargets {
   StatusDisplay& status;                   // the status line
   TrafficRecordItem& record;               // flushed at the end of a job
   std::function<QString()> actionCaption;  // the button whose handler runs now
+  // Told on the main thread, after the reports, of each command's and each
+  // job's end that no programmer took (the production record's page writes).
+  std::function<void(const CommandReport&)> commandEnded;
+  std::function<void(const JobResult&)> jobEnded;
 };
 
 class WindowReports final : public ModuleEvents {

@@ -18,8 +18,12 @@
 #include <QUuid>
 #include <memory>
 
+#include "common/hex_text.h"
 #include "common/message_boxes.h"
 #include "common/program_version.h"
+#include "core/job_outcome.h"
+#include "core/module_core.h"
+#include "core/outcome_words.h"
 #include "production/confirmed_bytes.h"
 #include "production/module_programmer.h"
 #include "production/result_text.h"
@@ -121,19 +125,22 @@ bool ProductionRecordItem::Begin(Start* start) {
   return true;
 }
 
-void ProductionRecordItem::ProfileApplied(const Start& start, const std::string& path,
-                                          const MemoryBytes& bytes, const ProgramResult& result) {
-  if (!Recording()) return;
+RecordRun ProductionRecordItem::NewRun(const Start& start, const std::string& command,
+                                       const std::string& options, bool good) const {
   RecordRun run;
   run.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
   run.station = Stored("Station");
   if (run.station.empty()) run.station = QSysInfo::machineHostName().toStdString();
-  run.command = "apply";
-  run.options = path;
+  run.command = command;
+  run.options = options;
   run.programVersion = VersionLine("daxo-eval");
   run.started = start.started;
   run.ended = RecordTimeNow();
-  run.exitStatus = result.AllGood() ? 0 : 1;
+  run.exitStatus = good ? 0 : 1;
+  return run;
+}
+
+RecordModule ProductionRecordItem::NewModule(const Start& start, const RecordRun& run) const {
   RecordModule m;
   if (SerialComms* port = context_.mainPort()) {
     const PortDescription description = DescribePort(port->GetPort());
@@ -142,23 +149,125 @@ void ProductionRecordItem::ProfileApplied(const Start& start, const std::string&
     m.usbSerial = description.serialNumber;
   }
   m.label = start.label;
-  m.result = ResultCode(result);
-  m.confirmed = result.bytesConfirmed;
-  m.verified = result.verified ? result.bytesVerified : -1;
-  m.of = result.bytesTotal;
   m.seconds = static_cast<double>(QDateTime::currentMSecsSinceEpoch() - start.startedMs) / 1000.0;
-  m.message = result.AllGood() ? "" : result.stoppedBecause;
   m.started = start.started;
   m.ended = run.ended;
-  m.sourceName = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
-  m.sourceSha256 = Sha256Of(path);
-  m.written = ConfirmedBytes(bytes, result);
+  return m;
+}
+
+void ProductionRecordItem::Keep(const RecordRun& run, const RecordModule& module) {
   std::string error;
   bool usage = false;
   std::unique_ptr<RecordStore> store = RecordStore::Open(Stored("Url"), &error, &usage);
-  if (store) error = store->AddModule(run, m);
+  if (store) error = store->AddModule(run, module);
   if (store && error.empty()) error = store->EndRun(run);
   if (!error.empty())
     Boxes().Show(kTitle, "The production record of this module was not kept: " + error + ".",
                  BoxIcon::Warning, BoxButtons::Ok);
+}
+
+void ProductionRecordItem::ProfileApplied(const Start& start, const std::string& path,
+                                          const MemoryBytes& bytes, const ProgramResult& result) {
+  if (!Recording()) return;
+  const RecordRun run = NewRun(start, "apply", path, result.AllGood());
+  RecordModule m = NewModule(start, run);
+  m.result = ResultCode(result);
+  m.confirmed = result.bytesConfirmed;
+  m.verified = result.verified ? result.bytesVerified : -1;
+  m.of = result.bytesTotal;
+  m.message = result.AllGood() ? "" : result.stoppedBecause;
+  m.sourceName = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+  m.sourceSha256 = Sha256Of(path);
+  m.written = ConfirmedBytes(bytes, result);
+  Keep(run, m);
+}
+
+bool ProductionRecordItem::BeginPageWrite(JobKind kind, int first, int count,
+                                          const std::string& caption) {
+  if (!Recording()) return true;
+  PageWrite write;
+  if (!Begin(&write.start)) return false;
+  write.caption = caption.empty() ? "Memory job" : caption;
+  write.kind = kind;
+  write.first = first;
+  write.count = count;
+  for (int address = first; address < first + count && address < ModuleCore::kMemorySize;
+       ++address) {
+    const int value = HexByteValue(context_.core.Slot(address));
+    if (value >= 0) write.toWrite[address] = static_cast<uint8_t>(value);
+  }
+  jobs_.push_back(std::move(write));
+  return true;
+}
+
+void ProductionRecordItem::JobEnded(const JobResult& result) {
+  // Jobs end in the order they started; a job of the programmer or a read
+  // has no page write waiting for it.
+  if (jobs_.empty() || result.kind != jobs_.front().kind || result.first != jobs_.front().first ||
+      result.count != jobs_.front().count)
+    return;
+  const PageWrite write = std::move(jobs_.front());
+  jobs_.pop_front();
+  if (result.sent == 0 && result.end == JobEnd::NoPort) return;  // nothing went out
+  const bool blind = result.kind == JobKind::BlindWrite;
+  const int done = static_cast<int>(result.writtenAt.size());
+  const bool good = done == result.count;
+  const RecordRun run = NewRun(write.start, "write-memory",
+                               write.caption + " " + AddressName(write.first) + "-" +
+                                   AddressName(write.first + write.count - 1),
+                               good);
+  RecordModule m = NewModule(write.start, run);
+  m.sourceName = run.options;  // what was written: the button and its range
+  m.result = good ? "ok" : "failed";
+  m.confirmed = done;
+  m.of = result.count;
+  if (!good) {
+    // One line: the box's paragraphs side by side.
+    m.message = QString::fromStdString(UnconfirmedBytesText(result))
+                    .replace(QStringLiteral("\n\n"), QStringLiteral(" "))
+                    .toStdString();
+    if (m.message.empty())
+      m.message = std::to_string(done) + " of " + std::to_string(result.count) + " bytes " +
+                  (blind ? "sent" : "confirmed") + " (" + Words(result.end).box + ")";
+  }
+  for (int address : result.writtenAt) {
+    const auto value = write.toWrite.find(address);
+    if (value != write.toWrite.end()) m.written[address] = value->second;
+  }
+  Keep(run, m);
+}
+
+bool ProductionRecordItem::BeginTypedWrite(const std::string& command, const std::string& address,
+                                           const std::string& value) {
+  if (!Recording()) return true;
+  PageWrite write;
+  if (!Begin(&write.start)) return false;
+  write.caption = "Write EEPROM";
+  write.command = command;
+  const int at = HexByteValue(address);
+  const int byte = HexByteValue(value);
+  if (at >= 0 && byte >= 0) {
+    write.first = at;
+    write.count = 1;
+    write.toWrite[at] = static_cast<uint8_t>(byte);
+  }
+  typed_ = std::move(write);
+  return true;
+}
+
+void ProductionRecordItem::CommandEnded(const CommandReport& report) {
+  if (!typed_ || report.command != typed_->command) return;
+  const PageWrite write = std::move(*typed_);
+  typed_.reset();
+  const bool good = report.end == CommandEnd::Confirmed || report.end == CommandEnd::FastAck;
+  const RecordRun run =
+      NewRun(write.start, "write-memory", write.caption + " " + write.command, good);
+  RecordModule m = NewModule(write.start, run);
+  m.sourceName = run.options;
+  m.result = good ? "ok" : "failed";
+  m.confirmed = good ? write.count : 0;
+  m.of = write.count;
+  if (!good) m.message = WithPosition(Words(report.end).commandLine, report);
+  if (good) m.written = write.toWrite;
+  Keep(run, m);
 }
