@@ -133,6 +133,19 @@ void StreamRows(const StreamCost& megabyte, const StreamCost& steady, int steady
       "0 /s");
 }
 
+// One stream written a byte at a time beside the same in 4 KiB pieces.
+void PieceRows(const PieceCost& pieces) {
+  const double single = pieces.single.oursSeconds;
+  Row("1 MB at 200 kB/s written a byte at a time, CPU", Format("%.3f s", single),
+      Format("%.3f s in 4 KiB pieces", pieces.chunkSeconds), single / pieces.chunkSeconds, "<= 1");
+  Row("  the same beside picocom in xterm, a byte at a time", Format("%.3f s", single),
+      ReferenceText(pieces.single.referenceSeconds, "picocom in xterm"),
+      Ratio(single, pieces.single.referenceSeconds), "-");
+  Row("  the same beside cutecom, a byte at a time", Format("%.3f s", single),
+      ReferenceText(pieces.single.cutecomSeconds, "cutecom"),
+      Ratio(single, pieces.single.cutecomSeconds), "-");
+}
+
 void StationRow(const CliStationFigures& station) {
   Row("daxo-cli apply, 32 bytes verified, 4 modules at once", Format("%.3f s", station.manySeconds),
       Format("%.3f s one module", station.oneSeconds), station.manySeconds / station.oneSeconds,
@@ -146,7 +159,7 @@ int main(int argc, char** argv) {
   if (RunStartupChild(argc, argv)) return 0;
   int samples = 5000, idleSeconds = 10, startupRuns = 21, logMegabytes = 100;
   int streamSeconds = 20, fastSeconds = 60;
-  bool startupOnly = false, streamsOnly = false, stationOnly = false;
+  bool startupOnly = false, streamsOnly = false, stationOnly = false, piecesOnly = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--samples")) samples = std::max(100, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--idle-seconds")) idleSeconds = std::max(1, std::atoi(argv[i + 1]));
@@ -158,6 +171,13 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--fast-seconds")) fastSeconds = std::max(1, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--streams-only")) streamsOnly = std::atoi(argv[i + 1]) != 0;
     if (!std::strcmp(argv[i], "--station-only")) stationOnly = std::atoi(argv[i + 1]) != 0;
+    if (!std::strcmp(argv[i], "--pieces-only")) piecesOnly = std::atoi(argv[i + 1]) != 0;
+  }
+  if (piecesOnly) {
+    EvalApplication app(argc, argv);
+    const XvfbServer xvfb;  // for the reference terminal
+    PieceRows(SingleBytesBesideChunks());
+    return 0;
   }
   if (stationOnly) {
     const CliStationFigures station = CliStationApply(19200, 4, 3);
@@ -250,15 +270,7 @@ int main(int argc, char** argv) {
       Format("%.2f ms", receiveWindow.fullMs),
       Format("%.2f ms, the window empty", receiveWindow.emptyMs),
       receiveWindow.fullMs / receiveWindow.emptyMs, "<= 1.5");
-  const double single = pieces.single.oursSeconds;
-  Row("1 MB at 200 kB/s written a byte at a time, CPU", Format("%.3f s", single),
-      Format("%.3f s in 4 KiB pieces", pieces.chunkSeconds), single / pieces.chunkSeconds, "<= 1");
-  Row("  the same beside picocom in xterm, a byte at a time", Format("%.3f s", single),
-      ReferenceText(pieces.single.referenceSeconds, "picocom in xterm"),
-      Ratio(single, pieces.single.referenceSeconds), "-");
-  Row("  the same beside cutecom, a byte at a time", Format("%.3f s", single),
-      ReferenceText(pieces.single.cutecomSeconds, "cutecom"),
-      Ratio(single, pieces.single.cutecomSeconds), "-");
+  PieceRows(pieces);
   Row("log that follows its end, CPU per byte appended singly", Format("%.1f ns", append.singleNs),
       Format("%.1f ns in 4 KiB chunks", append.chunkNs), append.singleNs / append.chunkNs, "-");
   Row("Calculate (433.92 MHz, offset 0.07, optimised)", Format("%.0f calls/s", calc.callsPerSecond),

@@ -36,6 +36,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # the Qt and C++ runtime packages, found from the binaries
+# libpq is loaded when a production record on PostgreSQL is opened, so the
+# binaries do not name it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libpq5)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # Compressed manual pages and a change log in the package (Debian's rules).

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "hook_recorder.h"
@@ -38,6 +39,25 @@ TEST_F(ReceiveThreadTest, BurstWithChunkOneGivesOneCallPerByteInOrder) {
     EXPECT_EQ(d[i].textLength, 1u);  // reads as a one-character text
     EXPECT_NE(d[i].thread, std::this_thread::get_id());
   }
+}
+
+// Each byte written only once the one before was delivered: every read
+// takes one byte, close after the read before, so the thread lets the
+// driver gather before it reads again. Nothing is lost or reordered, and
+// the port still closes from inside such a wait.
+TEST_F(ReceiveThreadTest, BytesThatComeOneAtATimeCloseTogetherAreAllDeliveredInOrder) {
+  auto comms = std::make_unique<SerialComms>(pty_.SlavePath());
+  comms->SetReceiveHook(&HookRecorder::Hook);
+  std::string sent;
+  for (int i = 0; i < 300; ++i) {
+    sent += static_cast<char>('A' + i % 26);
+    pty_.Write(sent.substr(sent.size() - 1));
+    ASSERT_TRUE(Recorder().WaitForCount(static_cast<size_t>(i) + 1));
+  }
+  std::string received;
+  for (const auto& d : Recorder().Deliveries()) received += d.bytes;
+  EXPECT_EQ(received, sent);
+  comms.reset();  // wakes the thread from its gathering wait and joins it
 }
 
 TEST_F(ReceiveThreadTest, ChunkIsDeliveredOnlyWhenWhole) {

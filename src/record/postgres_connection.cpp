@@ -4,11 +4,80 @@
 // row in its own transaction. Every wait is bounded: the connection by
 // connect_timeout (unless the URL names its own), each statement by
 // statement_timeout, and a lost line by TCP keepalives.
+//
+// libpq is loaded when the first postgresql:// record is opened, not linked:
+// linked, it brings some twenty libraries (TLS, Kerberos, LDAP) into every
+// start of the window program, whether the line records to a server or not.
 #include <libpq-fe.h>
+
+#include <QLibrary>
+#include <mutex>
+#include <type_traits>
 
 #include "record/sql_connection.h"
 
 namespace {
+
+// The functions of libpq the record uses.
+struct LibPq {
+  decltype(&PQconnectdb) connectdb;
+  decltype(&PQstatus) status;
+  decltype(&PQerrorMessage) errorMessage;
+  decltype(&PQfinish) finish;
+  decltype(&PQsetNoticeProcessor) setNoticeProcessor;
+  decltype(&PQexecParams) execParams;
+  decltype(&PQresultStatus) resultStatus;
+  decltype(&PQresultErrorMessage) resultErrorMessage;
+  decltype(&PQntuples) ntuples;
+  decltype(&PQnfields) nfields;
+  decltype(&PQgetisnull) getisnull;
+  decltype(&PQgetvalue) getvalue;
+  decltype(&PQgetlength) getlength;
+  decltype(&PQclear) clear;
+};
+
+// libpq, loaded once for the whole program (and kept), or null with *error
+// saying why.
+const LibPq* LoadLibPq(std::string* error) {
+  static std::once_flag once;
+  static LibPq pq{};
+  static bool loaded = false;
+  static std::string why;
+  std::call_once(once, [] {
+    static QLibrary library(QStringLiteral("pq"), 5);
+    if (!library.load()) {
+      why = "PostgreSQL's client library (libpq.so.5, Debian package libpq5) cannot be loaded: " +
+            library.errorString().toStdString();
+      return;
+    }
+    bool all = true;
+    auto get = [&](auto& function, const char* name) {
+      function =
+          reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+      if (!function) {
+        all = false;
+        why = std::string("PostgreSQL's client library has no ") + name;
+      }
+    };
+    get(pq.connectdb, "PQconnectdb");
+    get(pq.status, "PQstatus");
+    get(pq.errorMessage, "PQerrorMessage");
+    get(pq.finish, "PQfinish");
+    get(pq.setNoticeProcessor, "PQsetNoticeProcessor");
+    get(pq.execParams, "PQexecParams");
+    get(pq.resultStatus, "PQresultStatus");
+    get(pq.resultErrorMessage, "PQresultErrorMessage");
+    get(pq.ntuples, "PQntuples");
+    get(pq.nfields, "PQnfields");
+    get(pq.getisnull, "PQgetisnull");
+    get(pq.getvalue, "PQgetvalue");
+    get(pq.getlength, "PQgetlength");
+    get(pq.clear, "PQclear");
+    loaded = all;
+  });
+  if (!loaded) *error = why;
+  return loaded ? &pq : nullptr;
+}
 
 constexpr const char* kConnectTimeoutSeconds = "10";
 constexpr const char* kStatementTimeoutMs = "30000";
@@ -31,8 +100,8 @@ std::string OneLine(std::string text) {
 
 class PostgresConnection final : public SqlConnection {
  public:
-  explicit PostgresConnection(PGconn* connection) : connection_(connection) {}
-  ~PostgresConnection() override { PQfinish(connection_); }
+  PostgresConnection(const LibPq& pq, PGconn* connection) : pq_(pq), connection_(connection) {}
+  ~PostgresConnection() override { pq_.finish(connection_); }
 
   std::string Engine() const override { return "postgresql"; }
 
@@ -41,29 +110,29 @@ class PostgresConnection final : public SqlConnection {
     std::vector<const char*> values;
     for (const SqlValue& p : params) values.push_back(p ? p->c_str() : nullptr);
     PGresult* result =
-        PQexecParams(connection_, Numbered(sql).c_str(), static_cast<int>(values.size()), nullptr,
-                     values.data(), nullptr, nullptr, 0);
-    const ExecStatusType status = PQresultStatus(result);
+        pq_.execParams(connection_, Numbered(sql).c_str(), static_cast<int>(values.size()), nullptr,
+                       values.data(), nullptr, nullptr, 0);
+    const ExecStatusType status = pq_.resultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-      const char* why = PQresultErrorMessage(result);
-      std::string text = OneLine(why && *why ? why : PQerrorMessage(connection_));
-      PQclear(result);
+      const char* why = pq_.resultErrorMessage(result);
+      std::string text = OneLine(why && *why ? why : pq_.errorMessage(connection_));
+      pq_.clear(result);
       return text.empty() ? "the server did not answer" : text;
     }
     if (rows) {
-      for (int r = 0; r < PQntuples(result); ++r) {
+      for (int r = 0; r < pq_.ntuples(result); ++r) {
         SqlRow row;
-        for (int c = 0; c < PQnfields(result); ++c) {
-          if (PQgetisnull(result, r, c))
+        for (int c = 0; c < pq_.nfields(result); ++c) {
+          if (pq_.getisnull(result, r, c))
             row.emplace_back();
           else
-            row.emplace_back(std::string(PQgetvalue(result, r, c),
-                                         static_cast<size_t>(PQgetlength(result, r, c))));
+            row.emplace_back(std::string(pq_.getvalue(result, r, c),
+                                         static_cast<size_t>(pq_.getlength(result, r, c))));
         }
         rows->push_back(std::move(row));
       }
     }
-    PQclear(result);
+    pq_.clear(result);
     return "";
   }
 
@@ -93,6 +162,7 @@ class PostgresConnection final : public SqlConnection {
   }
 
  private:
+  const LibPq& pq_;
   PGconn* connection_;
 };
 
@@ -114,16 +184,18 @@ std::string Bounded(const std::string& url) {
 }  // namespace
 
 std::unique_ptr<SqlConnection> ConnectPostgres(const std::string& url, std::string* error) {
-  PGconn* raw = PQconnectdb(Bounded(url).c_str());
-  if (!raw || PQstatus(raw) != CONNECTION_OK) {
-    *error = raw ? OneLine(PQerrorMessage(raw)) : "out of memory";
-    PQfinish(raw);
+  const LibPq* pq = LoadLibPq(error);
+  if (!pq) return nullptr;
+  PGconn* raw = pq->connectdb(Bounded(url).c_str());
+  if (!raw || pq->status(raw) != CONNECTION_OK) {
+    *error = raw ? OneLine(pq->errorMessage(raw)) : "out of memory";
+    pq->finish(raw);
     return nullptr;
   }
   // The server's notices ("already exists, skipping") are not the user's.
-  PQsetNoticeProcessor(
+  pq->setNoticeProcessor(
       raw, [](void*, const char*) {}, nullptr);
-  auto connection = std::make_unique<PostgresConnection>(raw);
+  auto connection = std::make_unique<PostgresConnection>(*pq, raw);
   const std::string set =
       connection->Run(std::string("SET statement_timeout = ") + kStatementTimeoutMs, {}, nullptr);
   if (!set.empty()) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/rs232_thread.h"
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -40,6 +41,11 @@ void RS232RXThread::Execute() {
   char pending[4096];
   size_t start = 0;
   size_t have = 0;
+  // Whether the last read was a small one close after the one before, and
+  // whether the thread has let the driver gather since.
+  bool streaming = false;
+  bool gathered = false;
+  auto lastRead = std::chrono::steady_clock::time_point{};
   control_.ServeOnThisThread();
 
   while (!terminated_.load()) {
@@ -60,6 +66,15 @@ void RS232RXThread::Execute() {
     // stay in the driver's queue. Hang-up and errors are reported either way.
     const bool wantData = hook && have < sizeof pending;
     std::string error;
+    if (wantData && streaming && !gathered) {
+      gathered = true;
+      if (device_.Wait(SerialDevice::WaitFor::Failure, &control_.Waker(), kGatherMs, &error) ==
+          SerialDevice::WaitResult::Failed) {
+        ShowReadError(error);
+        break;
+      }
+      continue;  // the control may have changed meanwhile
+    }
     const SerialDevice::WaitResult ready =
         device_.Wait(wantData ? SerialDevice::WaitFor::Input : SerialDevice::WaitFor::Failure,
                      &control_.Waker(), -1, &error);
@@ -77,7 +92,13 @@ void RS232RXThread::Execute() {
       ShowReadError(error);
       break;
     }
-    if (n > 0) ReadTime::Stamp();  // the time of these bytes, for the hook (read_time.h)
+    if (n > 0) {
+      ReadTime::Stamp();  // the time of these bytes, for the hook (read_time.h)
+      const auto now = std::chrono::steady_clock::now();
+      streaming = n < kSmallRead && now - lastRead < std::chrono::microseconds(kStreamGapUs);
+      gathered = false;
+      lastRead = now;
+    }
     if (PortTap* tap = control_.Tap(); tap && n > 0) {
       tap->Received(portName_, pending + have, static_cast<size_t>(n));
     }

@@ -17,6 +17,14 @@
 //    (unless called from the hook itself, when it lets the thread finish);
 //  - a port that hangs up or fails ends the deliveries with one "Error"
 //    message box holding the system's text, never a stream of them.
+//
+// Gathering: bytes that come one or a few at a time, close together, would
+// cost a wake and a read each. When the last read was such a small one,
+// close after the read before it, the thread first lets the driver gather
+// what follows for kGatherMs (a bounded wait on the waker, so a stop or a
+// new hook still ends it at once) and then takes it in one read. The first
+// bytes after a quiet spell are read at once, so a reply is never held
+// longer than that.
 #pragma once
 
 #include <atomic>
@@ -29,6 +37,12 @@ class SerialDevice;
 
 class RS232RXThread {
  public:
+  static constexpr int kGatherMs = 1;
+  // A read of fewer bytes than this, less than kStreamGapUs after the read
+  // before it, is part of a stream of small reads.
+  static constexpr long kSmallRead = 64;
+  static constexpr long kStreamGapUs = 2000;
+
   // Starts the thread at once; `device` and `control` must outlive it.
   // `portName` names the port to the control's tap.
   RS232RXThread(const SerialDevice& device, ReceiveControl& control,
