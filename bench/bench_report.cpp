@@ -133,6 +133,18 @@ void StreamRows(const StreamCost& megabyte, const StreamCost& steady, int steady
       "0 /s");
 }
 
+// The receive thread's latency beside a bare poll/read loop, and a command's
+// round trip beside its wire time.
+void LatencyRows(const LatencyStats& bare, const LatencyStats& hook, const RoundTrip& roundTrip) {
+  Row("receive latency, pty write to hook (median)", Format("%.1f us", hook.medianUs),
+      Format("%.1f us bare poll/read loop", bare.medianUs), hook.medianUs / bare.medianUs, "<= 2");
+  Row("receive latency, pty write to hook (p99)", Format("%.1f us", hook.p99Us),
+      Format("%.1f us bare poll/read loop", bare.p99Us), hook.p99Us / bare.p99Us, "<= 2");
+  Row("command round trip to \"SENT: ACK\", 19200 baud", Format("%.2f ms", roundTrip.medianMs),
+      Format("%.2f ms wire time", roundTrip.wireMs), roundTrip.medianMs / roundTrip.wireMs,
+      "<= 1.10");
+}
+
 // One stream written a byte at a time beside the same in 4 KiB pieces.
 void PieceRows(const PieceCost& pieces) {
   const double single = pieces.single.oursSeconds;
@@ -159,7 +171,8 @@ int main(int argc, char** argv) {
   if (RunStartupChild(argc, argv)) return 0;
   int samples = 5000, idleSeconds = 10, startupRuns = 21, logMegabytes = 100;
   int streamSeconds = 20, fastSeconds = 60;
-  bool startupOnly = false, streamsOnly = false, stationOnly = false, piecesOnly = false;
+  bool startupOnly = false, streamsOnly = false, stationOnly = false, piecesOnly = false,
+       latencyOnly = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--samples")) samples = std::max(100, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--idle-seconds")) idleSeconds = std::max(1, std::atoi(argv[i + 1]));
@@ -172,6 +185,12 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--streams-only")) streamsOnly = std::atoi(argv[i + 1]) != 0;
     if (!std::strcmp(argv[i], "--station-only")) stationOnly = std::atoi(argv[i + 1]) != 0;
     if (!std::strcmp(argv[i], "--pieces-only")) piecesOnly = std::atoi(argv[i + 1]) != 0;
+    if (!std::strcmp(argv[i], "--latency-only")) latencyOnly = std::atoi(argv[i + 1]) != 0;
+  }
+  if (latencyOnly) {
+    EvalApplication app(argc, argv);
+    LatencyRows(BareLoopLatency(samples), HookLatency(samples), CommandRoundTrip(19200, 50));
+    return 0;
   }
   if (piecesOnly) {
     EvalApplication app(argc, argv);
@@ -247,14 +266,8 @@ int main(int argc, char** argv) {
   std::printf("|%s|%s|%s|%s|%s|\n", std::string(54, '-').c_str(), std::string(18, '-').c_str(),
               std::string(30, '-').c_str(), std::string(9, '-').c_str(),
               std::string(10, '-').c_str());
-  Row("receive latency, pty write to hook (median)", Format("%.1f us", hook.medianUs),
-      Format("%.1f us bare poll/read loop", bare.medianUs), hook.medianUs / bare.medianUs, "<= 2");
-  Row("receive latency, pty write to hook (p99)", Format("%.1f us", hook.p99Us),
-      Format("%.1f us bare poll/read loop", bare.p99Us), hook.p99Us / bare.p99Us, "<= 2");
+  LatencyRows(bare, hook, roundTrip);
   StreamRows(megabyte, steady, streamSeconds, fast, fastSeconds, find, idle);
-  Row("command round trip to \"SENT: ACK\", 19200 baud", Format("%.2f ms", roundTrip.medianMs),
-      Format("%.2f ms wire time", roundTrip.wireMs), roundTrip.medianMs / roundTrip.wireMs,
-      "<= 1.10");
   for (const ScheduledRun& run : jobs) {
     Row(run.name, Format("%.3f s", run.seconds),
         Format("%.3f s timer schedule", run.scheduleSeconds), run.seconds / run.scheduleSeconds,

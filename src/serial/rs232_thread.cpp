@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/rs232_thread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -41,10 +42,13 @@ void RS232RXThread::Execute() {
   char pending[4096];
   size_t start = 0;
   size_t have = 0;
-  // Whether the last read was a small one close after the one before, and
-  // whether the thread has let the driver gather since.
+  // Whether the last read was a small one close after the one before,
+  // whether the thread has let the driver gather since, and how many reads
+  // are still to go without gathering after gathers that brought little.
   bool streaming = false;
   bool gathered = false;
+  int readsWithoutGathering = 0;
+  int pause = kReadsAfterPoorGather;
   auto lastRead = std::chrono::steady_clock::time_point{};
   control_.ServeOnThisThread();
 
@@ -95,7 +99,16 @@ void RS232RXThread::Execute() {
     if (n > 0) {
       ReadTime::Stamp();  // the time of these bytes, for the hook (read_time.h)
       const auto now = std::chrono::steady_clock::now();
-      streaming = n < kSmallRead && now - lastRead < std::chrono::microseconds(kStreamGapUs);
+      if (gathered && n < kWorthGathering) {
+        readsWithoutGathering = pause;
+        pause = std::min(2 * pause, kMostReadsAfterPoorGather);
+      } else if (gathered) {
+        pause = kReadsAfterPoorGather;
+      } else if (readsWithoutGathering > 0) {
+        --readsWithoutGathering;
+      }
+      streaming = readsWithoutGathering == 0 && n < kSmallRead &&
+                  now - lastRead < std::chrono::microseconds(kStreamGapUs);
       gathered = false;
       lastRead = now;
     }

@@ -22,9 +22,13 @@
 // cost a wake and a read each. When the last read was such a small one,
 // close after the read before it, the thread first lets the driver gather
 // what follows for kGatherMs (a bounded wait on the waker, so a stop or a
-// new hook still ends it at once) and then takes it in one read. The first
-// bytes after a quiet spell are read at once, so a reply is never held
-// longer than that.
+// new hook still ends it at once) and then takes it in one read. A gather
+// that brings fewer than kWorthGathering bytes (a slow line, or a partner
+// that answers each byte, which the wait would only delay) turns gathering
+// off for the next kReadsAfterPoorGather reads, twice as many after each
+// poor gather in a row (up to kMostReadsAfterPoorGather), and a gather
+// that was worth it makes that count small again. The first bytes after a
+// quiet spell are read at once, so a reply is never held longer than that.
 #pragma once
 
 #include <atomic>
@@ -42,6 +46,9 @@ class RS232RXThread {
   // before it, is part of a stream of small reads.
   static constexpr long kSmallRead = 64;
   static constexpr long kStreamGapUs = 2000;
+  static constexpr long kWorthGathering = 8;
+  static constexpr int kReadsAfterPoorGather = 64;
+  static constexpr int kMostReadsAfterPoorGather = 4096;
 
   // Starts the thread at once; `device` and `control` must outlive it.
   // `portName` names the port to the control's tap.
