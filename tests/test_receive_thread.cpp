@@ -41,23 +41,29 @@ TEST_F(ReceiveThreadTest, BurstWithChunkOneGivesOneCallPerByteInOrder) {
   }
 }
 
-// Each byte written only once the one before was delivered: every read
-// takes one byte, close after the read before, so the thread lets the
-// driver gather before it reads again. Nothing is lost or reordered, and
-// the port still closes from inside such a wait.
-TEST_F(ReceiveThreadTest, BytesThatComeOneAtATimeCloseTogetherAreAllDeliveredInOrder) {
+// Bytes written one at a time: as fast as the writer goes (small reads
+// close together, which the thread gathers), then each only once the one
+// before was delivered (a partner answering each byte, which the thread
+// must not keep waiting). Nothing is lost or reordered either way, and the
+// port closes from whatever wait the thread is in.
+TEST_F(ReceiveThreadTest, BytesWrittenOneAtATimeAreAllDeliveredInOrder) {
   auto comms = std::make_unique<SerialComms>(pty_.SlavePath());
   comms->SetReceiveHook(&HookRecorder::Hook);
   std::string sent;
+  for (int i = 0; i < 3000; ++i) {
+    sent += static_cast<char>('a' + i % 26);
+    pty_.Write(sent.substr(sent.size() - 1));
+  }
+  ASSERT_TRUE(Recorder().WaitForCount(sent.size()));
   for (int i = 0; i < 300; ++i) {
     sent += static_cast<char>('A' + i % 26);
     pty_.Write(sent.substr(sent.size() - 1));
-    ASSERT_TRUE(Recorder().WaitForCount(static_cast<size_t>(i) + 1));
+    ASSERT_TRUE(Recorder().WaitForCount(sent.size()));
   }
   std::string received;
   for (const auto& d : Recorder().Deliveries()) received += d.bytes;
   EXPECT_EQ(received, sent);
-  comms.reset();  // wakes the thread from its gathering wait and joins it
+  comms.reset();  // wakes the thread from its wait and joins it
 }
 
 TEST_F(ReceiveThreadTest, ChunkIsDeliveredOnlyWhenWhole) {

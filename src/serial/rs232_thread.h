@@ -43,9 +43,11 @@ class RS232RXThread {
  public:
   static constexpr int kGatherMs = 1;
   // A read of fewer bytes than this, less than kStreamGapUs after the read
-  // before it, is part of a stream of small reads.
+  // before it, is part of a stream of small reads. 50 us is under a byte's
+  // time at 115200 baud (87 us): a line up to that rate is read as before,
+  // and its replies are never held.
   static constexpr long kSmallRead = 64;
-  static constexpr long kStreamGapUs = 2000;
+  static constexpr long kStreamGapUs = 50;
   static constexpr long kWorthGathering = 8;
   static constexpr int kReadsAfterPoorGather = 64;
   static constexpr int kMostReadsAfterPoorGather = 4096;
